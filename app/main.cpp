@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("parlora: no scene to show yet");
+    return 0;
+}

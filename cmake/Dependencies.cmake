@@ -1,0 +1,22 @@
+# Every outside library comes from Debian's packages (scripts/setup.sh installs them).
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
+find_package(Boost 1.74 REQUIRED)
+
+add_library(parlora_deps INTERFACE)
+target_link_libraries(parlora_deps INTERFACE
+  Threads::Threads nlohmann_json::nlohmann_json CURL::libcurl SQLite::SQLite3
+  OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE PkgConfig::MINIZIP
+  ${MP3LAME_LIBRARY} Boost::boost)
+target_include_directories(parlora_deps INTERFACE ${STB_INCLUDE_DIR} ${GLM_INCLUDE_DIR})
