@@ -82,3 +82,41 @@ TEST(MathBasics, MathfHelpers) {
     EXPECT_FLOAT_EQ(Mathf::InverseLerp(2, 2, 5), 0);
     EXPECT_EQ(Mathf::Rad2Deg, 57.29578f);
 }
+
+TEST(MathBasics, Vector3Operations) {
+    ExpectNear(Vector3::Project({1, 2, 3}, {0, 2, 0}), {0, 2, 0});
+    ExpectNear(Vector3::Project({1, 2, 3}, Vector3::zero), Vector3::zero);
+    ExpectNear(Vector3::ProjectOnPlane({1, 2, 3}, {0, 5, 0}), {1, 0, 3});
+    ExpectNear(Vector3::ProjectOnPlane({1, 2, 3}, Vector3::zero), {1, 2, 3});
+    EXPECT_FLOAT_EQ(Vector3::Angle(Vector3::forward, Vector3::right), 90);
+    EXPECT_EQ(Vector3::Angle(Vector3::zero, Vector3::right), 0);
+    // Left-handed: turning forward to right is positive about up.
+    EXPECT_FLOAT_EQ(Vector3::SignedAngle(Vector3::forward, Vector3::right, Vector3::up), 90);
+    EXPECT_FLOAT_EQ(Vector3::SignedAngle(Vector3::forward, Vector3::left, Vector3::up), -90);
+    ExpectNear(Vector3::Cross(Vector3::up, Vector3::forward), Vector3::right);
+    ExpectNear(Vector3::MoveTowards({0, 0, 0}, {10, 0, 0}, 3), {3, 0, 0});
+    ExpectNear(Vector3::MoveTowards({0, 0, 0}, {1, 0, 0}, 3), {1, 0, 0});
+    ExpectNear(Vector3::ClampMagnitude({0, 6, 8}, 5), {0, 3, 4});
+    ExpectNear(Vector3::ClampMagnitude({0, 0.6f, 0.8f}, 5), {0, 0.6f, 0.8f});
+    ExpectNear(Vector3::Lerp({0, 0, 0}, {10, 20, 30}, 1.5f), {10, 20, 30});
+    ExpectNear(Vector3::LerpUnclamped({0, 0, 0}, {10, 20, 30}, 1.5f), {15, 30, 45});
+    ExpectNear(Vector3::Scale({1, 2, 3}, {2, 3, 4}), {2, 6, 12});
+    ExpectNear(Vector3::Min({1, 5, 3}, {2, 3, 4}), {1, 3, 3});
+    ExpectNear(Vector3::Max({1, 5, 3}, {2, 3, 4}), {2, 5, 4});
+    EXPECT_FLOAT_EQ(Vector3::Distance({1, 1, 1}, {1, 4, 5}), 5);
+}
+
+TEST(MathBasics, SmoothDampSettlesWithoutOvershoot) {
+    float velocity = 0, value = 0;
+    for (int i = 0; i < 200; ++i) {
+        value = Mathf::SmoothDamp(value, 10, velocity, 0.3f, Mathf::Infinity, 1.0f / 60);
+        ASSERT_LE(value, 10.0f);
+    }
+    EXPECT_NEAR(value, 10, 1e-3f);
+    Vector3 v, vel;
+    for (int i = 0; i < 200; ++i) v = Vector3::SmoothDamp(v, {0, 5, 0}, vel, 0.2f, 100, 1.0f / 60);
+    ExpectNear(v, {0, 5, 0}, 1e-3f);
+    // The speed limit holds.
+    velocity = 0;
+    EXPECT_NEAR(Mathf::SmoothDamp(0, 100, velocity, 0.1f, 1, 0.1f), 0.0559f, 1e-3f);  // by hand
+}
