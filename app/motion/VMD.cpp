@@ -1,0 +1,212 @@
+#include "motion/VMD.h"
+
+#include <cxxabi.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "model/ModelSpace.h"
+#include "motion/VMDLog.h"
+#include "motion/VMDText.h"
+
+namespace RendoVMDReader {
+
+using Figura::Util::ModelSpace;
+
+engine::Vector3 Util::ReadVector3(BinaryReader& reader) {
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
+    return ModelSpace::MirrorPosition(x, y, z);
+}
+
+engine::Quaternion Util::ReadQuaternion(BinaryReader& reader) {
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle(), w = reader.ReadSingle();
+    return ModelSpace::MirrorRotation(x, y, z, w);
+}
+
+engine::Quaternion Util::ReadEulerQuaternion(BinaryReader& reader) {
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
+    return ModelSpace::MirrorEulerDegrees(x, y, z);
+}
+
+void VMD::BoneKeyFrame::Interpolation::Read(BinaryReader& reader) {
+    for (BezierCurve* curve : {&X, &Y, &Z, &Rotation}) {
+        std::string_view row = reader.ReadBytes(16);
+        (*curve)[0].X = static_cast<uint8_t>(row[0]);
+        (*curve)[0].Y = static_cast<uint8_t>(row[4]);
+        (*curve)[1].X = static_cast<uint8_t>(row[8]);
+        (*curve)[1].Y = static_cast<uint8_t>(row[12]);
+    }
+}
+
+void VMD::BoneKeyFrame::Read(BinaryReader& reader) {
+    Name = reader.ReadName(15);
+    FrameNumber = reader.ReadInt32();
+    Position = Util::ReadVector3(reader);
+    Rotation = Util::ReadQuaternion(reader);
+    BoneInterpolation.Read(reader);
+}
+
+void VMD::FaceKeyFrame::Read(BinaryReader& reader) {
+    MorphName = reader.ReadName(15);
+    FrameNumber = reader.ReadUInt32();
+    Weight = reader.ReadSingle();
+}
+
+void VMD::CameraKeyFrame::Interpolation::Read(BinaryReader& reader) {
+    for (BezierCurve* curve : {&X, &Y, &Z, &Rotation, &Distance, &Angle}) {
+        std::string_view group = reader.ReadBytes(4);
+        (*curve)[0].X = static_cast<uint8_t>(group[0]);
+        (*curve)[1].X = static_cast<uint8_t>(group[1]);
+        (*curve)[0].Y = static_cast<uint8_t>(group[2]);
+        (*curve)[1].Y = static_cast<uint8_t>(group[3]);
+    }
+}
+
+void VMD::CameraKeyFrame::Read(BinaryReader& reader) {
+    Frame = reader.ReadInt32();
+    Distance = reader.ReadSingle();
+    Position = Util::ReadVector3(reader);
+    Rotation = Util::ReadEulerQuaternion(reader);
+    CameraInterpolation.Read(reader);
+    Angle = static_cast<float>(reader.ReadInt32());
+    Perspective = reader.ReadByte() != 0;
+}
+
+void VMD::LightKeyFrame::Read(BinaryReader& reader) {
+    Frame = reader.ReadInt32();
+    for (float& c : LightColor) c = reader.ReadSingle();
+    Position = Util::ReadVector3(reader);
+}
+
+void VMD::SelfShadowKeyFrame::Read(BinaryReader& reader) {
+    Frame = reader.ReadInt32();
+    Type = reader.ReadByte();
+    Distance = reader.ReadSingle();
+}
+
+void VMD::IKKeyFrame::Read(BinaryReader& reader) {
+    Frame = reader.ReadInt32();
+    Display = reader.ReadByte() != 0;
+    int32_t count = reader.ReadInt32();
+    if (count <= 0) return;
+    IKEnable.reserve(std::min<size_t>(static_cast<size_t>(count), reader.MaxRecords(IKEnableSize)));
+    for (int32_t i = 0; i < count; ++i) {
+        VMDIKEnable entry;
+        entry.IKName = reader.ReadName(20);
+        entry.Enable = reader.ReadByte() != 0;
+        IKEnable.push_back(std::move(entry));
+    }
+}
+
+namespace {
+
+// Reads a count and that many records into list. Space is reserved only for as many records as
+// the remaining bytes can hold, so a hostile count costs nothing before the stream runs out.
+template <typename Record>
+void ReadList(BinaryReader& reader, std::vector<Record>& list, size_t minRecordSize) {
+    int32_t count = reader.ReadInt32();
+    if (count <= 0) return;
+    list.reserve(list.size() + std::min<size_t>(static_cast<size_t>(count), reader.MaxRecords(minRecordSize)));
+    for (int32_t i = 0; i < count; ++i) list.emplace_back(reader);
+}
+
+template <typename Record, typename Key>
+void StableSortBy(std::vector<Record>& list, Key key) {
+    std::stable_sort(list.begin(), list.end(), [&](const Record& a, const Record& b) { return key(a) < key(b); });
+}
+
+std::string TypeName(const std::exception& e) {
+    const char* mangled = typeid(e).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+// Byte length of the first count characters of UTF-8 text, or npos when it has fewer.
+size_t Utf8Prefix(const std::string& text, size_t count) {
+    size_t i = 0;
+    for (size_t n = 0; n < count; ++n) {
+        if (i >= text.size()) return std::string::npos;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    return i <= text.size() ? i : std::string::npos;
+}
+
+}  // namespace
+
+void VMD::LoadFromFile(const std::string& filePath) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(filePath.c_str(), "rb"), std::fclose);
+    if (!file) throw std::runtime_error("Could not open file '" + filePath + "': " + std::strerror(errno));
+    // One spare byte, so that reading a file of the size it claims ends without growing.
+    size_t capacity = 1 << 16;
+    struct stat info {};
+    if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0)
+        capacity = static_cast<size_t>(info.st_size) + 1;
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    size_t length = 0;
+    for (;;) {
+        if (length == capacity) {
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::memcpy(larger.get(), bytes.get(), length);
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        size_t got = std::fread(bytes.get() + length, 1, capacity - length, file.get());
+        length += got;
+        if (got == 0) break;
+    }
+    if (std::ferror(file.get())) throw std::runtime_error("Could not read file '" + filePath + "'");
+    file.reset();
+    BinaryReader reader(bytes.get(), length);
+    LoadFromStream(reader);
+}
+
+void VMD::LoadFromStream(BinaryReader& reader) {
+    try {
+        ReadSections(reader);
+    } catch (const std::exception& e) {
+        VMDLog::Error("VMD読み込みエラー" + TypeName(e) + ": " + e.what());
+    }
+}
+
+void VMD::ReadSections(BinaryReader& reader) {
+    std::string header = DecodeCp932(reader.ReadBytes(30));
+    size_t prefix = Utf8Prefix(header, 20);
+    if (prefix == std::string::npos)
+        throw std::out_of_range("The header decodes to fewer than 20 characters.");
+    Version = 0.0f;
+    if (header.compare(0, prefix, "Vocaloid Motion Data") != 0)
+        VMDLog::Info("読み込もうとしたファイルはVMDファイルではありません");
+
+    MotionName = reader.ReadName(20);
+
+    ReadList(reader, BoneKeyFrames, BoneKeyFrameSize);
+
+    ReadList(reader, FaceKeyFrames, FaceKeyFrameSize);
+    StableSortBy(FaceKeyFrames, [](const FaceKeyFrame& k) { return k.FrameNumber; });
+
+    ReadList(reader, CameraFrames, CameraKeyFrameSize);
+    StableSortBy(CameraFrames, [](const CameraKeyFrame& k) { return k.Frame; });
+
+    ReadList(reader, LightFrames, LightKeyFrameSize);
+    StableSortBy(LightFrames, [](const LightKeyFrame& k) { return k.Frame; });
+
+    if (reader.Remaining() == 0) return;
+    ReadList(reader, SelfShadowKeyFrames, SelfShadowKeyFrameSize);
+    StableSortBy(SelfShadowKeyFrames, [](const SelfShadowKeyFrame& k) { return k.Frame; });
+
+    if (reader.Remaining() == 0) return;
+    ReadList(reader, IKFrames, IKKeyFrameMinSize);
+
+    if (reader.Remaining() != 0) VMDLog::Info("データの最後に不明な部分があります");
+}
+
+}  // namespace RendoVMDReader

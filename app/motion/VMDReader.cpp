@@ -1,0 +1,295 @@
+#include "motion/VMDReader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/Mathf.h"
+
+namespace RendoVMDReader {
+
+using BoneKeyFrame = VMD::BoneKeyFrame;
+using FaceKeyFrame = VMD::FaceKeyFrame;
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+
+// A key carries a position unless its position is the zero vector (engine equality).
+bool HasPosition(const BoneKeyFrame& key) { return key.Position != Vector3::zero; }
+
+// First key whose frame is above frameNumber.
+template <typename Key>
+typename std::vector<const Key*>::const_iterator FirstAfter(const std::vector<const Key*>& keys, int64_t frameNumber) {
+    return std::upper_bound(keys.begin(), keys.end(), frameNumber,
+                            [](int64_t f, const Key* key) { return f < static_cast<int64_t>(key->FrameNumber); });
+}
+
+template <typename Key>
+const Key* At(const std::vector<const Key*>& keys, typename std::vector<const Key*>::const_iterator it) {
+    return it == keys.end() ? nullptr : *it;
+}
+
+// Last key whose frame is at or below frameNumber.
+template <typename Key>
+const Key* LastAtOrBefore(const std::vector<const Key*>& keys, int64_t frameNumber) {
+    auto it = FirstAfter(keys, frameNumber);
+    return it == keys.begin() ? nullptr : *(it - 1);
+}
+
+// First key whose frame equals frameNumber.
+const BoneKeyFrame* FirstAt(const std::vector<const BoneKeyFrame*>& keys, int frameNumber) {
+    auto it = std::lower_bound(keys.begin(), keys.end(), frameNumber,
+                               [](const BoneKeyFrame* key, int f) { return key->FrameNumber < f; });
+    return it != keys.end() && (*it)->FrameNumber == frameNumber ? *it : nullptr;
+}
+
+// frameNumber is one after the previous lookup (computed without overflow).
+bool FollowsPrevious(int frameNumber, int32_t previous) {
+    return static_cast<int64_t>(frameNumber) == static_cast<int64_t>(previous) + 1;
+}
+
+}  // namespace
+
+// ---- BoneKeyFrameGroup ----
+
+const std::vector<std::string>& VMDReader::BoneKeyFrameGroup::StringBoneNames() {
+    static const std::vector<std::string> names = {
+        "全ての親", "センター", "グルーブ", "左足ＩＫ", "左つま先ＩＫ", "右足ＩＫ", "右つま先ＩＫ", "下半身",
+        "上半身", "上半身2", "首", "頭", "左目", "右目", "両目", "左肩", "左腕", "左腕捩れ", "左ひじ",
+        "左手首", "右肩", "右腕", "右腕捩れ", "右ひじ", "右手首", "左足", "左ひざ", "左足首", "左つま先",
+        "右足", "右ひざ", "右足首", "右つま先", "左親指１", "左親指２", "左人指１", "左人指２", "左人指３",
+        "左中指１", "左中指２", "左中指３", "左薬指１", "左薬指２", "左薬指３", "左小指１", "左小指２",
+        "左小指３", "右親指１", "右親指２", "右人指１", "右人指２", "右人指３", "右中指１", "右中指２",
+        "右中指３", "右薬指１", "右薬指２", "右薬指３", "右小指１", "右小指２", "右小指３",
+    };
+    return names;
+}
+
+VMDReader::BoneKeyFrameGroup::BoneNames VMDReader::BoneKeyFrameGroup::FindBoneName(const std::string& name) {
+    static const std::unordered_map<std::string, BoneNames> values = [] {
+        std::unordered_map<std::string, BoneNames> map;
+        const auto& names = StringBoneNames();
+        for (size_t i = 0; i < names.size(); ++i) map.emplace(names[i], static_cast<BoneNames>(i));
+        return map;
+    }();
+    auto found = values.find(name);
+    return found == values.end() ? BoneNames::None : found->second;
+}
+
+void VMDReader::BoneKeyFrameGroup::AddKeyFrame(const BoneKeyFrame& key) {
+    BoneKeyFrames.push_back(&key);
+    if (HasPosition(key)) BonePositionKeyFrames.push_back(&key);
+    BoneRotationKeyFrames.push_back(&key);
+}
+
+void VMDReader::BoneKeyFrameGroup::OrderByFrame() {
+    auto byFrame = [](const BoneKeyFrame* a, const BoneKeyFrame* b) { return a->FrameNumber < b->FrameNumber; };
+    std::stable_sort(BoneKeyFrames.begin(), BoneKeyFrames.end(), byFrame);
+    std::stable_sort(BonePositionKeyFrames.begin(), BonePositionKeyFrames.end(), byFrame);
+    std::stable_sort(BoneRotationKeyFrames.begin(), BoneRotationKeyFrames.end(), byFrame);
+}
+
+const BoneKeyFrame* VMDReader::BoneKeyFrameGroup::GetKeyFrame(int frameNumber) {
+    // The step-by-step path needs the state of the frame before; a group never looked up has none.
+    bool cached = lookedUp_ && FollowsPrevious(frameNumber, frameNumberCash);
+    lookedUp_ = true;
+    frameNumberCash = frameNumber;
+    return cached ? GetKeyFrameUsingCash(frameNumber) : GetKeyFrameWithoutCash(frameNumber);
+}
+
+const BoneKeyFrame* VMDReader::BoneKeyFrameGroup::GetKeyFrameWithoutCash(int frameNumber) {
+    CurrentKeyFrame = FirstAt(BoneKeyFrames, frameNumber);
+    LastPositionKeyFrame = LastAtOrBefore(BonePositionKeyFrames, frameNumber);
+    LastRotationKeyFrame = LastAtOrBefore(BoneRotationKeyFrames, frameNumber);
+    NextPositionKeyFrame = At(BonePositionKeyFrames, FirstAfter(BonePositionKeyFrames, frameNumber));
+    NextRotationKeyFrame = At(BoneRotationKeyFrames, FirstAfter(BoneRotationKeyFrames, frameNumber));
+    return Finish();
+}
+
+const BoneKeyFrame* VMDReader::BoneKeyFrameGroup::GetKeyFrameUsingCash(int frameNumber) {
+    CurrentKeyFrame = FirstAt(BoneKeyFrames, frameNumber);
+    if (CurrentKeyFrame) {
+        // With several keys on this frame the last of them holds from here on, as in the full search.
+        auto nextPosition = FirstAfter(BonePositionKeyFrames, frameNumber);
+        if (nextPosition != BonePositionKeyFrames.begin() && (*(nextPosition - 1))->FrameNumber == frameNumber) {
+            LastPositionKeyFrame = *(nextPosition - 1);
+            NextPositionKeyFrame = At(BonePositionKeyFrames, nextPosition);
+        }
+        auto nextRotation = FirstAfter(BoneRotationKeyFrames, frameNumber);
+        LastRotationKeyFrame = *(nextRotation - 1);
+        NextRotationKeyFrame = At(BoneRotationKeyFrames, nextRotation);
+    } else if (NextPositionKeyFrame || NextRotationKeyFrame) {
+        return nullptr;
+    }
+    return Finish();
+}
+
+const BoneKeyFrame* VMDReader::BoneKeyFrameGroup::Finish() {
+    if (NextPositionKeyFrame && NextRotationKeyFrame)
+        NextKeyFrame = NextRotationKeyFrame->FrameNumber < NextPositionKeyFrame->FrameNumber ? NextRotationKeyFrame
+                                                                                             : NextPositionKeyFrame;
+    else
+        NextKeyFrame = NextPositionKeyFrame ? NextPositionKeyFrame : NextRotationKeyFrame;
+    Interpolation = NextKeyFrame ? &NextKeyFrame->BoneInterpolation : nullptr;
+    return CurrentKeyFrame;
+}
+
+// ---- FaceKeyFrameGroup ----
+
+const FaceKeyFrame* VMDReader::FaceKeyFrameGroup::GetKeyFrame(int frameNumber) {
+    bool cached = lookedUp_ && FollowsPrevious(frameNumber, frameNumberCash);
+    lookedUp_ = true;
+    frameNumberCash = frameNumber;
+    return cached ? GetKeyFrameUsingCash(frameNumber) : GetKeyFrameWithoutCash(frameNumber);
+}
+
+const FaceKeyFrame* VMDReader::FaceKeyFrameGroup::GetKeyFrameWithoutCash(int frameNumber) {
+    auto next = FirstAfter(FaceKeyFrames, frameNumber);
+    LastMorphKeyFrame = next == FaceKeyFrames.begin() ? nullptr : *(next - 1);
+    NextMorphKeyFrame = At(FaceKeyFrames, next);
+    CurrentMorphKeyFrame =
+        LastMorphKeyFrame && static_cast<int64_t>(LastMorphKeyFrame->FrameNumber) == frameNumber ? LastMorphKeyFrame
+                                                                                                  : nullptr;
+    return CurrentMorphKeyFrame;
+}
+
+const FaceKeyFrame* VMDReader::FaceKeyFrameGroup::GetKeyFrameUsingCash(int frameNumber) {
+    if (!NextMorphKeyFrame || static_cast<int64_t>(NextMorphKeyFrame->FrameNumber) != frameNumber) {
+        CurrentMorphKeyFrame = nullptr;
+        return nullptr;
+    }
+    auto next = FirstAfter(FaceKeyFrames, frameNumber);
+    LastMorphKeyFrame = *(next - 1);
+    CurrentMorphKeyFrame = LastMorphKeyFrame;
+    NextMorphKeyFrame = At(FaceKeyFrames, next);
+    return CurrentMorphKeyFrame;
+}
+
+// ---- VMDReader ----
+
+VMDReader::VMDReader() { InitializeBoneKeyFrameGroups(); }
+
+VMDReader::VMDReader(const std::string& filePath) {
+    InitializeBoneKeyFrameGroups();
+    ReadVMD(filePath);
+}
+
+VMDReader::VMDReader(VMD vmd) : RawVMD(std::move(vmd)) {
+    InitializeBoneKeyFrameGroups();
+    BuildGroups();
+}
+
+std::future<std::shared_ptr<VMDReader>> VMDReader::ReadVMDAsync(std::string filePath) {
+    return std::async(std::launch::async,
+                      [path = std::move(filePath)] { return std::make_shared<VMDReader>(path); });
+}
+
+void VMDReader::InitializeBoneKeyFrameGroups() {
+    BoneKeyFrameGroups.clear();
+    const auto& names = BoneKeyFrameGroup::StringBoneNames();
+    BoneKeyFrameGroups.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) BoneKeyFrameGroups.emplace_back(static_cast<BoneNames>(i));
+}
+
+void VMDReader::ReadVMD(const std::string& filePath) {
+    RawVMD = VMD(filePath);
+    BuildGroups();
+}
+
+void VMDReader::BuildGroups() {
+    for (const BoneKeyFrame& key : RawVMD.BoneKeyFrames) {
+        BoneNames name = BoneKeyFrameGroup::FindBoneName(key.Name);
+        if (name != BoneNames::None) BoneKeyFrameGroups[static_cast<size_t>(name)].AddKeyFrame(key);
+    }
+    bool any = false;
+    for (BoneKeyFrameGroup& group : BoneKeyFrameGroups) {
+        group.OrderByFrame();
+        if (group.BoneKeyFrames.empty()) continue;
+        int32_t last = group.BoneKeyFrames.back()->FrameNumber;
+        FrameCount = any ? std::max(FrameCount, last) : last;
+        any = true;
+    }
+    if (!any) return;
+    for (const FaceKeyFrame& key : RawVMD.FaceKeyFrames) {
+        auto found = FaceKeyFrameGroups.find(key.MorphName);
+        if (found == FaceKeyFrameGroups.end())
+            found = FaceKeyFrameGroups.emplace(key.MorphName, FaceKeyFrameGroup(key.MorphName)).first;
+        found->second.FaceKeyFrames.push_back(&key);
+    }
+}
+
+VMDReader::BoneKeyFrameGroup* VMDReader::GetBoneKeyFrameGroup(BoneNames boneName) {
+    int index = static_cast<int>(boneName);
+    if (index < 0 || index >= static_cast<int>(BoneKeyFrameGroups.size())) return nullptr;
+    return &BoneKeyFrameGroups[static_cast<size_t>(index)];
+}
+
+const BoneKeyFrame* VMDReader::GetBoneKeyFrame(BoneNames boneName, int frameNumber) {
+    BoneKeyFrameGroup* group = GetBoneKeyFrameGroup(boneName);
+    return group ? group->GetKeyFrame(frameNumber) : nullptr;
+}
+
+Vector3 VMDReader::InterporatePosition(VMDReader& reader, BoneNames boneName, int frameNumber) {
+    using Curve = BoneKeyFrame::Interpolation::BezierCurveNames;
+    const BoneKeyFrameGroup* group = reader.GetBoneKeyFrameGroup(boneName);
+    if (!group) return Vector3::zero;
+    const BoneKeyFrame* last = group->LastPositionKeyFrame;
+    const BoneKeyFrame* next = group->NextPositionKeyFrame;
+    if (next && group->Interpolation) {
+        int begin = last ? last->FrameNumber : 0;
+        Vector3 from = last ? last->Position : Vector3::zero;
+        Vector3 result;
+        const Curve curves[3] = {Curve::X, Curve::Y, Curve::Z};
+        for (int axis = 0; axis < 3; ++axis) {
+            float v = engine::Mathf::Clamp01(
+                group->Interpolation->GetInterpolationValue(curves[axis], frameNumber, begin, next->FrameNumber));
+            result[axis] = from[axis] + v * (next->Position[axis] - from[axis]);
+        }
+        return result;
+    }
+    if (last) return last->Position;
+    return Vector3::zero;
+}
+
+Quaternion VMDReader::InterporateRotation(VMDReader& reader, BoneNames boneName, int frameNumber) {
+    using Curve = BoneKeyFrame::Interpolation::BezierCurveNames;
+    const BoneKeyFrameGroup* group = reader.GetBoneKeyFrameGroup(boneName);
+    if (!group) return Quaternion::identity;
+    const BoneKeyFrame* last = group->LastRotationKeyFrame;
+    const BoneKeyFrame* next = group->NextRotationKeyFrame;
+    if (next && group->Interpolation) {
+        int begin = last ? last->FrameNumber : 0;
+        Quaternion from = last ? last->Rotation : Quaternion::identity;
+        float v = group->Interpolation->GetInterpolationValue(Curve::Rotation, frameNumber, begin, next->FrameNumber);
+        Quaternion q = Quaternion::Slerp(from, next->Rotation, engine::Mathf::Clamp01(v));
+        return RendoVMDQuaternionExtentions::PlusRotation(Quaternion::identity, q);
+    }
+    if (last) return RendoVMDQuaternionExtentions::PlusRotation(Quaternion::identity, last->Rotation);
+    return Quaternion::identity;
+}
+
+// ---- RendoVMDQuaternionExtentions ----
+
+namespace {
+
+// Euler angles of a rotation in degrees, each brought into [0, 360).
+Vector3 AnglesInRange(const Quaternion& q) {
+    Vector3 e = q.eulerAngles();
+    for (int i = 0; i < 3; ++i) {
+        if (e[i] < -0.005729578f) e[i] += 360.0f;
+        if (e[i] > 359.99426f) e[i] -= 360.0f;
+    }
+    return e;
+}
+
+}  // namespace
+
+Quaternion RendoVMDQuaternionExtentions::PlusRotation(const Quaternion& q1, const Quaternion& q2) {
+    return Quaternion::Euler(AnglesInRange(q1) + AnglesInRange(q2));
+}
+
+Quaternion RendoVMDQuaternionExtentions::MinusRotation(const Quaternion& q1, const Quaternion& q2) {
+    return Quaternion::Euler(AnglesInRange(q1) - AnglesInRange(q2));
+}
+
+}  // namespace RendoVMDReader
