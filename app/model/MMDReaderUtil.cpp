@@ -1,0 +1,77 @@
+#include "model/MMDReaderUtil.h"
+
+#include <cstring>
+
+#include "model/MMDFileParseException.h"
+
+namespace Figura::Util {
+
+std::string MMDReaderUtil::ReadStringFixedLength(engine::BinaryReader& reader, int length,
+                                                 const engine::TextEncoding& encoding) {
+    if (length < 0) throw Reader::MMDFileParseException("pmx string length is negative");
+    if (length == 0) return {};
+    auto bytes = reader.ReadBytes(static_cast<std::uint64_t>(length));
+    std::string text = encoding.GetString(bytes);
+    auto nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+}
+
+std::string MMDReaderUtil::ReadSizedString(engine::BinaryReader& reader, const engine::TextEncoding& encoding) {
+    int length = reader.ReadInt32();
+    return ReadStringFixedLength(reader, length, encoding);
+}
+
+engine::Vector3 MMDReaderUtil::ReadAmpVector3(engine::BinaryReader& reader, float amp) {
+    float x = Float(reader), y = Float(reader), z = Float(reader);
+    return {-x * amp, y * amp, -z * amp};
+}
+
+engine::Vector3 MMDReaderUtil::ReadRawCoordinateVector3(engine::BinaryReader& reader) {
+    float x = Float(reader), y = Float(reader), z = Float(reader);
+    return {x * WorldSizeAmplifier, y * WorldSizeAmplifier, z * WorldSizeAmplifier};
+}
+
+engine::Quaternion MMDReaderUtil::ReadQuaternion(engine::BinaryReader& reader) {
+    float x = Float(reader), y = Float(reader), z = Float(reader), w = Float(reader);
+    return {-x, y, -z, w};
+}
+
+engine::Vector3 MMDReaderUtil::ReadEulerDegrees(engine::BinaryReader& reader) {
+    constexpr float kRadToDeg = 57.29578f;
+    float x = Float(reader), y = Float(reader), z = Float(reader);
+    return {-x * kRadToDeg, y * kRadToDeg, -z * kRadToDeg};
+}
+
+namespace {
+
+[[noreturn]] void InvalidIndexSize(int size) {
+    throw Reader::MMDFileParseException("invalid index size: " + std::to_string(size));
+}
+
+}  // namespace
+
+int MMDReaderUtil::ReadIndex(engine::BinaryReader& reader, int size) {
+    switch (size) {
+        case 1: return reader.ReadSByte();
+        case 2: return reader.ReadUInt16();
+        case 4: return reader.ReadInt32();
+        default: InvalidIndexSize(size);
+    }
+}
+
+int MMDReaderUtil::ReadVertexIndex(engine::BinaryReader& reader, int size) {
+    switch (size) {
+        case 1: return reader.ReadByte();
+        case 2: return reader.ReadUInt16();
+        case 4: return reader.ReadInt32();
+        default: InvalidIndexSize(size);
+    }
+}
+
+void MMDReaderUtil::CheckCount(const engine::BinaryReader& reader, std::int64_t count, std::uint64_t itemBytes) {
+    if (count < 0) throw Reader::MMDFileParseException("negative count " + std::to_string(count));
+    reader.EnsureAvailable(static_cast<std::uint64_t>(count), itemBytes);
+}
+
+}  // namespace Figura::Util
