@@ -80,6 +80,11 @@ void FinalAwaiter::LogEscaped(std::exception_ptr e) { Debug::LogException(e); }
 
 namespace engine {
 
+Coroutine::operator bool() const {
+    auto s = slot_.lock();
+    return s && s->handle;
+}
+
 Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
         Debug::LogError("Coroutine couldn't be started because the the game object '" +

@@ -15,7 +15,8 @@ struct RoutineSlot;
 class Coroutine {
 public:
     Coroutine() = default;
-    explicit operator bool() const { return !slot_.expired(); }
+    // True while the routine runs (not finished, not stopped).
+    explicit operator bool() const;
 
 private:
     explicit Coroutine(std::weak_ptr<detail::RoutineSlot> s) : slot_(std::move(s)) {}

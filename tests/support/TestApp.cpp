@@ -1,0 +1,38 @@
+#include "TestApp.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/Application.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/SceneManager.h"
+#include "engine/Services.h"
+
+TestApp::TestApp(engine::PlayerOptions options) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "parlora-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    dataPath_ = pattern;
+    engine::Application::SetPersistentDataPath(dataPath_);
+    engine::PlayerPrefs::Open(dataPath_);
+    engine::Services::ResetAll();
+    options.virtualClock = true;
+    player_.emplace(options);
+}
+
+TestApp::~TestApp() {
+    player_.reset();
+    engine::PlayerPrefs::Close();
+    engine::Services::ResetAll();
+    engine::Application::SetPersistentDataPath("");
+    std::error_code ec;
+    std::filesystem::remove_all(dataPath_, ec);
+}
+
+void TestApp::LoadScene(const std::string& nameOrPath) { engine::SceneManager::LoadScene(nameOrPath); }
+
+engine::GameObject* TestApp::FindObject(const std::string& path) {
+    for (engine::Scene* scene : engine::SceneManager::AllScenes())
+        if (engine::GameObject* go = scene->FindObject(path)) return go;
+    return nullptr;
+}
