@@ -1,0 +1,58 @@
+#include "engine/RectTransform.h"
+
+#include "engine/GameObject.h"
+#include "engine/Screen.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+RectTransform* RectTransform::parentRect() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (auto* r = t->gameObject()->GetComponent<RectTransform>()) return r;
+    return nullptr;
+}
+
+Vector2 RectTransform::offsetMin() const {
+    return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+}
+
+Vector2 RectTransform::offsetMax() const {
+    return {anchoredPosition.x + sizeDelta.x * (1.0f - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1.0f - pivot.y)};
+}
+
+void RectTransform::SetOffsetMin(const Vector2& value) {
+    Vector2 change{value.x - offsetMin().x, value.y - offsetMin().y};
+    sizeDelta = {sizeDelta.x - change.x, sizeDelta.y - change.y};
+    anchoredPosition = {anchoredPosition.x + change.x * (1.0f - pivot.x),
+                        anchoredPosition.y + change.y * (1.0f - pivot.y)};
+}
+
+void RectTransform::SetOffsetMax(const Vector2& value) {
+    Vector2 change{value.x - offsetMax().x, value.y - offsetMax().y};
+    sizeDelta = {sizeDelta.x + change.x, sizeDelta.y + change.y};
+    anchoredPosition = {anchoredPosition.x + change.x * pivot.x,
+                        anchoredPosition.y + change.y * pivot.y};
+}
+
+namespace {
+Vector2 ParentSize(const RectTransform& r) {
+    if (RectTransform* p = r.parentRect()) return p->rect().size();
+    return {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+}
+}  // namespace
+
+Rect RectTransform::rect() const {
+    Vector2 parent = ParentSize(*this);
+    float w = parent.x * (anchorMax.x - anchorMin.x) + sizeDelta.x;
+    float h = parent.y * (anchorMax.y - anchorMin.y) + sizeDelta.y;
+    return {-pivot.x * w, -pivot.y * h, w, h};
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    int i = static_cast<int>(axis);
+    Vector2 parent = ParentSize(*this);
+    sizeDelta[i] = size - parent[i] * (anchorMax[i] - anchorMin[i]);
+}
+
+}  // namespace engine
