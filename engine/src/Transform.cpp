@@ -20,13 +20,157 @@ bool Transform::IsChildOf(const Transform* other) const {
     return false;
 }
 
+// ---- pose ----
+
+void Transform::MarkDirty() {
+    if (dirty_) {
+        hasChanged = true;
+        return;
+    }
+    std::vector<Transform*> stack{this};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->hasChanged = true;
+        if (t->dirty_) continue;
+        t->dirty_ = true;
+        for (Transform* c : t->children_) stack.push_back(c);
+    }
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    // Dirty ancestors first, top down.
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Transform* t = *it;
+        const Matrix4x4 local = Matrix4x4::TRS(t->localPosition_, t->localRotation_, t->localScale_);
+        if (t->parent_) {
+            t->localToWorld_ = t->parent_->localToWorld_ * local;
+            t->worldRotation_ = t->parent_->worldRotation_ * t->localRotation_;
+        } else {
+            t->localToWorld_ = local;
+            t->worldRotation_ = t->localRotation_;
+        }
+        t->dirty_ = false;
+    }
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q.normalized();
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    MarkDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+    MarkDirty();
+}
+
+Vector3 Transform::position() const { return localToWorldMatrix().GetPosition(); }
+
+Quaternion Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    if (parent_) {
+        SetLocalPositionAndRotation(parent_->InverseTransformPoint(p), Quaternion::Inverse(parent_->rotation()) * q);
+    } else {
+        SetLocalPositionAndRotation(p, q);
+    }
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return localToWorld_;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+Vector3 Transform::lossyScale() const {
+    // The world rotation-and-scale matrix seen from the world rotation: its diagonal.
+    const Matrix4x4 rs = Matrix4x4::Rotate(Quaternion::Inverse(rotation())) * localToWorldMatrix();
+    return {rs.m00, rs.m11, rs.m22};
+}
+
+void Transform::Translate(const Vector3& translation, Space relativeTo) {
+    if (relativeTo == Space::World)
+        SetPosition(position() + translation);
+    else
+        SetPosition(position() + TransformDirection(translation));
+}
+
+void Transform::Translate(const Vector3& translation, const Transform* relativeTo) {
+    if (relativeTo)
+        SetPosition(position() + relativeTo->TransformDirection(translation));
+    else
+        SetPosition(position() + translation);
+}
+
+void Transform::Rotate(const Vector3& eulers, Space relativeTo) {
+    const Quaternion q = Quaternion::Euler(eulers);
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(localRotation_ * q);
+    } else {
+        const Quaternion r = rotation();
+        SetRotation(r * (Quaternion::Inverse(r) * q * r));
+    }
+}
+
+void Transform::Rotate(const Vector3& axis, float angle, Space relativeTo) {
+    const Vector3 worldAxis = relativeTo == Space::Self ? TransformDirection(axis) : axis;
+    SetRotation(Quaternion::AngleAxis(angle, worldAxis) * rotation());
+}
+
+void Transform::RotateAround(const Vector3& point, const Vector3& axis, float angle) {
+    const Quaternion q = Quaternion::AngleAxis(angle, axis);
+    const Vector3 offset = q * (position() - point);
+    SetPositionAndRotation(point + offset, q * rotation());
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+    const Vector3 forward = worldPosition - position();
+    if (forward.sqrMagnitude() < 1e-10f) return;
+    SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
+void Transform::LookAt(const Transform* target, const Vector3& worldUp) {
+    if (target) LookAt(target->position(), worldUp);
+}
+
+// ---- hierarchy ----
+
 bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
-    (void)worldPositionStays;
     if (parent == parent_) return true;
     if (parent && parent->IsChildOf(this)) {
         Debug::LogError("Cannot make a transform a child of itself or of one of its descendants");
         return false;
     }
+    const Vector3 worldPosition = position();
+    const Quaternion worldRotation = rotation();
+    const Vector3 worldScale = lossyScale();
+    const Matrix4x4 worldRS = Matrix4x4::Rotate(worldRotation) * Matrix4x4::Scale(worldScale);
     GameObject* go = gameObject();
     const bool wasActive = go->activeInHierarchy();
     std::vector<Ref<GameObject>> before;
@@ -39,6 +183,22 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
         Scene* target = parent->gameObject()->scene();
         if (target != go->scene()) go->MoveToScene(target);
     }
+    if (worldPositionStays) {
+        if (parent) {
+            localRotation_ = (Quaternion::Inverse(parent->rotation()) * worldRotation).normalized();
+            localPosition_ = parent->InverseTransformPoint(worldPosition);
+            // The local scale that keeps the world rotation-and-scale as near as a vector can.
+            const Matrix4x4 localRS = parent->worldToLocalMatrix() * worldRS;
+            const Matrix4x4 s = Matrix4x4::Rotate(Quaternion::Inverse(localRotation_)) * localRS;
+            localScale_ = Vector3(s.m00, s.m11, s.m22);
+        } else {
+            localRotation_ = worldRotation;
+            localPosition_ = worldPosition;
+            localScale_ = worldScale;
+        }
+    }
+    dirty_ = false;  // recompute the subtree under the new parent
+    MarkDirty();
 
     const bool nowActive = go->activeInHierarchy();
     if (wasActive && !nowActive) Lifecycle::Deactivate(before);
