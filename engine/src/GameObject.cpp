@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <functional>
+#include <utility>
 
 #include "World.h"
 #include "engine/Scene.h"
@@ -144,6 +145,65 @@ void GameObject::DestroyNow() {
         scene->objects_.erase(slot);
         owned.reset();
     }
+}
+
+GameObject* Object::Instantiate(const GameObject* original, Transform* parent, bool worldPositionStays) {
+    if (!IsAlive(original)) return nullptr;
+    BuildScope build;  // Awake/OnEnable once the whole copy is made
+    Scene* scene = IsAlive(parent) ? parent->gameObject()->scene() : SceneManager::GetActiveScene();
+    detail::CloneContext ctx;
+    detail::CloneContext* previous = std::exchange(detail::cloneContext, &ctx);
+
+    std::function<GameObject*(const GameObject*, Transform*)> copy = [&](const GameObject* src, Transform* into) {
+        GameObject* dst = scene->CreateObject(src->name);
+        dst->tag = src->tag;
+        dst->layer = src->layer;
+        dst->activeSelf_ = src->activeSelf_;
+        Transform* st = src->transform_;
+        Transform* dt = dst->transform_;
+        dt->localPosition_ = st->localPosition_;
+        dt->localRotation_ = st->localRotation_;
+        dt->localScale_ = st->localScale_;
+        dt->dirty_ = true;
+        if (into) {
+            into->children_.push_back(dt);
+            dt->parent_ = into;
+        }
+        ctx.clones[src] = dst;
+        ctx.clones[st] = dt;
+        for (const auto& c : src->components_) {
+            if (c.get() == st || !IsAlive(c.get())) continue;
+            if (!c->cloner_) {
+                Debug::LogWarning("Instantiate: a component of '" + src->name + "' cannot be copied and was left out");
+                continue;
+            }
+            std::unique_ptr<Component> clone = c->cloner_(*c);
+            ctx.clones[c.get()] = clone.get();
+            dst->Attach(std::move(clone));
+        }
+        for (Transform* child : st->children_) copy(child->gameObject(), dt);
+        return dst;
+    };
+    GameObject* root = nullptr;
+    try {
+        root = copy(original, nullptr);
+    } catch (...) {
+        detail::cloneContext = previous;
+        throw;
+    }
+    detail::cloneContext = previous;
+    for (const auto& entry : ctx.refs) entry.fix(entry.ref, ctx);
+
+    root->name += "(Clone)";
+    Transform* rt = root->transform_;
+    if (IsAlive(parent)) {
+        rt->SetParent(parent, false);
+        if (worldPositionStays)
+            rt->SetPositionAndRotation(original->transform_->position(), original->transform_->rotation());
+    } else {
+        rt->SetPositionAndRotation(original->transform_->position(), original->transform_->rotation());
+    }
+    return root;
 }
 
 static GameObject* FindByPath(const std::string& path) {

@@ -11,6 +11,8 @@ int nextInstanceId = 1;
 
 Object::Object() : life_(std::make_shared<detail::Life>()), instanceId_(nextInstanceId++) {}
 
+Object::Object(const Object&) : life_(std::make_shared<detail::Life>()), instanceId_(nextInstanceId++) {}
+
 Object::~Object() { life_->alive = false; }
 
 void Object::Destroy(Object* obj, float t) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
 
 protected:
     Component() = default;
+    // A copy belongs to no game object until Instantiate attaches it.
+    Component(const Component& other) : Object(other), cloner_(other.cloner_) {}
     void DestroyNow() override;
     // Engine notifications; MonoBehaviour turns them into its callbacks.
     virtual void OnAttached() {}
@@ -35,8 +38,11 @@ protected:
     virtual void BeforeDestroy() {}
 
 private:
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
     GameObject* gameObject_ = nullptr;
+    Cloner cloner_ = nullptr;  // set by AddComponent for copyable types
     friend class GameObject;
+    friend class Object;
     friend struct Lifecycle;
 };
 

@@ -37,6 +37,11 @@ public:
         static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a component type");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        if constexpr (std::is_copy_constructible_v<T>) {
+            raw->cloner_ = [](const Component& c) -> std::unique_ptr<Component> {
+                return std::make_unique<T>(static_cast<const T&>(c));
+            };
+        }
         Attach(std::move(owned));
         return raw;
     }
@@ -113,6 +118,21 @@ template <class T> T* GameObject::GetComponentInParent() const {
         if (go->activeInHierarchy())
             if (T* c = go->GetComponent<T>()) return c;
     return nullptr;
+}
+
+template <class T>
+T* Object::Instantiate(const T* original, Transform* parent, bool worldPositionStays) {
+    static_assert(std::is_base_of_v<Component, T>, "Instantiate<T> takes a component");
+    if (!IsAlive(original)) return nullptr;
+    const GameObject* source = original->gameObject();
+    size_t index = 0;
+    for (const auto& c : source->components())
+        if (c.get() == original) break;
+        else if (dynamic_cast<const T*>(c.get())) ++index;
+    GameObject* copy = Instantiate(source, parent, worldPositionStays);
+    if (!copy) return nullptr;
+    auto matches = copy->GetComponents<T>();
+    return index < matches.size() ? matches[index] : nullptr;
 }
 
 template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }

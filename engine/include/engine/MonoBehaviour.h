@@ -33,6 +33,8 @@ public:
 class MonoBehaviour : public Behaviour {
 public:
     MonoBehaviour();
+    // A copy (Instantiate) starts its own lifecycle: no routines, not awoken or started.
+    MonoBehaviour(const MonoBehaviour& other) : Behaviour(other) {}
     ~MonoBehaviour() override;
 
     virtual void Awake() {}

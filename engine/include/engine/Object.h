@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -17,11 +18,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class Transform;
+
 namespace detail {
 // Shared between an object and every handle to it; cleared when the object is destroyed.
 struct Life {
     bool alive = true;
 };
+
+// While Instantiate copies a hierarchy: originals to clones, and the handles copied so far, which
+// are pointed at the clones afterwards when they refer into the copied hierarchy.
+struct CloneContext {
+    std::unordered_map<const Object*, Object*> clones;
+    struct Entry {
+        void* ref;
+        void (*fix)(void*, const CloneContext&);
+    };
+    std::vector<Entry> refs;
+    void Add(void* ref, void (*fix)(void*, const CloneContext&)) { refs.push_back({ref, fix}); }
+    void Remove(void* ref) { std::erase_if(refs, [ref](const Entry& e) { return e.ref == ref; }); }
+};
+inline thread_local CloneContext* cloneContext = nullptr;
 }  // namespace detail
 
 // Base of every scene object and component. Not copyable; the scene owns game objects and game
@@ -30,7 +47,6 @@ class Object {
 public:
     Object();
     virtual ~Object();
-    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     int GetInstanceID() const { return instanceId_; }
@@ -42,12 +58,25 @@ public:
     // Keeps a root game object (or a component's object) alive across single-mode scene loads.
     static void DontDestroyOnLoad(Object* obj);
 
+    // Copies a game object with its children and components (named "<name>(Clone)") under
+    // `parent`, keeping its local pose (or its world pose when `worldPositionStays`). Components
+    // are copied with their copy constructors; a component type that cannot be copied is left out
+    // with a warning. Handles (Ref) inside the copies that point into the original hierarchy
+    // point at the matching copies. Awake/OnEnable run after the whole copy is made.
+    static GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                                   bool worldPositionStays = false);
+    // Copies the component's game object; returns the copy's matching component.
+    template <class T>
+    static T* Instantiate(const T* original, Transform* parent = nullptr, bool worldPositionStays = false);
+
     // True once Destroy was called (the object still exists until the end of the frame).
     bool destroyRequested() const { return destroyRequested_; }
 
     const std::shared_ptr<detail::Life>& life() const { return life_; }
 
 protected:
+    // Copies get their own identity (Instantiate).
+    Object(const Object&);
     // Called by the engine to tear the object down (callbacks, then removal).
     virtual void DestroyNow() = 0;
     friend struct DestroyAccess;
@@ -68,9 +97,20 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) { Reset(p); }
+    Ref(const Ref& other) : ptr_(other.ptr_), life_(other.life_) { Track(); }
+    Ref& operator=(const Ref& other) {
+        ptr_ = other.ptr_;
+        life_ = other.life_;
+        Track();
+        return *this;
+    }
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) {
         Reset(other.get());
+        Track();
+    }
+    ~Ref() {
+        if (detail::cloneContext) detail::cloneContext->Remove(this);
     }
 
     T* get() const { return (ptr_ && life_ && life_->alive) ? ptr_ : nullptr; }
@@ -98,6 +138,16 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
 private:
+    void Track() {
+        if (detail::cloneContext) detail::cloneContext->Add(this, &Fix);
+    }
+    static void Fix(void* self, const detail::CloneContext& ctx) {
+        auto* r = static_cast<Ref*>(self);
+        T* target = r->get();
+        if (!target) return;
+        auto it = ctx.clones.find(static_cast<const Object*>(target));
+        if (it != ctx.clones.end()) r->Reset(dynamic_cast<T*>(it->second));
+    }
     T* Checked() const {
         T* p = get();
         if (!p) throw NullReferenceException("The object of type is null or has been destroyed");

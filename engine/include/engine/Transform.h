@@ -112,6 +112,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     friend class GameObject;
+    friend class Object;
     friend struct Lifecycle;
 };
 
