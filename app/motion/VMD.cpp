@@ -35,28 +35,38 @@ engine::Quaternion Util::ReadEulerQuaternion(BinaryReader& reader) {
     return ModelSpace::MirrorEulerDegrees(x, y, z);
 }
 
-void VMD::BoneKeyFrame::Interpolation::Read(BinaryReader& reader) {
-    for (BezierCurve* curve : {&X, &Y, &Z, &Rotation}) {
-        std::string_view row = reader.ReadBytes(16);
-        (*curve)[0].X = static_cast<uint8_t>(row[0]);
-        (*curve)[0].Y = static_cast<uint8_t>(row[4]);
-        (*curve)[1].X = static_cast<uint8_t>(row[8]);
-        (*curve)[1].Y = static_cast<uint8_t>(row[12]);
+namespace {
+// Four rows of 16 bytes; bytes 0, 4, 8 and 12 of a row are x1, y1, x2, y2.
+void ReadBoneCurves(const char* rows, VMD::BoneKeyFrame::Interpolation& curves) {
+    for (BezierCurve* curve : {&curves.X, &curves.Y, &curves.Z, &curves.Rotation}) {
+        (*curve)[0].X = static_cast<uint8_t>(rows[0]);
+        (*curve)[0].Y = static_cast<uint8_t>(rows[4]);
+        (*curve)[1].X = static_cast<uint8_t>(rows[8]);
+        (*curve)[1].Y = static_cast<uint8_t>(rows[12]);
+        rows += 16;
     }
 }
+}  // namespace
+
+void VMD::BoneKeyFrame::Interpolation::Read(BinaryReader& reader) { ReadBoneCurves(reader.ReadBytes(64).data(), *this); }
 
 void VMD::BoneKeyFrame::Read(BinaryReader& reader) {
-    Name = reader.ReadName(15);
-    FrameNumber = reader.ReadInt32();
-    Position = Util::ReadVector3(reader);
-    Rotation = Util::ReadQuaternion(reader);
-    BoneInterpolation.Read(reader);
+    // The whole record at once: a record cut by the end of the stream fails before any field is set.
+    const char* p = reader.ReadBytes(BoneKeyFrameSize).data();
+    reader.DecodeName(std::string_view(p, 15), Name);
+    FrameNumber = BinaryReader::Int32At(p + 15);
+    Position = ModelSpace::MirrorPosition(BinaryReader::SingleAt(p + 19), BinaryReader::SingleAt(p + 23),
+                                          BinaryReader::SingleAt(p + 27));
+    Rotation = ModelSpace::MirrorRotation(BinaryReader::SingleAt(p + 31), BinaryReader::SingleAt(p + 35),
+                                          BinaryReader::SingleAt(p + 39), BinaryReader::SingleAt(p + 43));
+    ReadBoneCurves(p + 47, BoneInterpolation);
 }
 
 void VMD::FaceKeyFrame::Read(BinaryReader& reader) {
-    MorphName = reader.ReadName(15);
-    FrameNumber = reader.ReadUInt32();
-    Weight = reader.ReadSingle();
+    const char* p = reader.ReadBytes(FaceKeyFrameSize).data();
+    reader.DecodeName(std::string_view(p, 15), MorphName);
+    FrameNumber = BinaryReader::UInt32At(p + 15);
+    Weight = BinaryReader::SingleAt(p + 19);
 }
 
 void VMD::CameraKeyFrame::Interpolation::Read(BinaryReader& reader) {
@@ -119,7 +129,8 @@ void ReadList(BinaryReader& reader, std::vector<Record>& list, size_t minRecordS
 
 template <typename Record, typename Key>
 void StableSortBy(std::vector<Record>& list, Key key) {
-    std::stable_sort(list.begin(), list.end(), [&](const Record& a, const Record& b) { return key(a) < key(b); });
+    auto less = [&](const Record& a, const Record& b) { return key(a) < key(b); };
+    if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
 }
 
 std::string TypeName(const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace RendoVMDReader {
 
@@ -52,8 +53,23 @@ public:
     }
     float ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
 
+    // Little-endian values inside bytes already read.
+    static uint32_t UInt32At(const char* p) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p);
+        return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+               static_cast<uint32_t>(b[3]) << 24;
+    }
+    static int32_t Int32At(const char* p) { return static_cast<int32_t>(UInt32At(p)); }
+    static float SingleAt(const char* p) { return std::bit_cast<float>(UInt32At(p)); }
+
     // A fixed-width name field: decoded as code page 932 and trimmed. Equal fields are decoded once.
-    std::string ReadName(size_t width);
+    std::string ReadName(size_t width) {
+        std::string name;
+        DecodeName(ReadBytes(width), name);
+        return name;
+    }
+    // The same for a field already read, into name.
+    void DecodeName(std::string_view raw, std::string& name);
 
     // How many records of at least recordSize bytes the rest of the stream can hold: the most a
     // count read from the stream may reserve.
@@ -68,7 +84,16 @@ private:
     const unsigned char* data_;
     size_t length_;
     size_t position_ = 0;
-    std::unordered_map<std::string_view, std::string> names_;
+    // Decoded names by their raw field. Fields of up to 16 bytes (bone and morph names) go in an
+    // open-addressed table keyed by the padded bytes; longer ones in a map.
+    struct ShortName {
+        uint64_t lo = 0, hi = 0;
+        uint32_t width = 0;  // 0: empty slot
+        std::string name;
+    };
+    std::vector<ShortName> shortNames_;
+    size_t shortCount_ = 0;
+    std::unordered_map<std::string, std::string> longNames_;
 };
 
 }  // namespace RendoVMDReader

@@ -1,6 +1,9 @@
 #include "motion/VMDReader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <utility>
 
 #include "engine/Mathf.h"
@@ -65,28 +68,100 @@ const std::vector<std::string>& VMDReader::BoneKeyFrameGroup::StringBoneNames() 
     return names;
 }
 
+namespace {
+
+// A name reduced to its length and its first and last eight bytes (overlapping when shorter than
+// 16): equal reductions mean equal names up to 16 bytes.
+struct NameKey {
+    uint64_t head = 0, tail = 0;
+    size_t size = 0;
+    explicit NameKey(const std::string& text) : size(text.size()) {
+        if (size >= 8) {
+            std::memcpy(&head, text.data(), 8);
+            std::memcpy(&tail, text.data() + size - 8, 8);
+        } else {
+            for (size_t i = 0; i < size; ++i) head |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        }
+    }
+    bool operator==(const NameKey&) const = default;
+    size_t Hash() const {
+        uint64_t h = head * 0x9E3779B97F4A7C15ull + tail * 0xC2B2AE3D27D4EB4Full + size;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
+
+}  // namespace
+
 VMDReader::BoneKeyFrameGroup::BoneNames VMDReader::BoneKeyFrameGroup::FindBoneName(const std::string& name) {
-    static const std::unordered_map<std::string, BoneNames> values = [] {
-        std::unordered_map<std::string, BoneNames> map;
-        const auto& names = StringBoneNames();
-        for (size_t i = 0; i < names.size(); ++i) map.emplace(names[i], static_cast<BoneNames>(i));
-        return map;
+    // Open-addressed table of the 61 names, at most a quarter full; every key of a file goes through it.
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        NameKey key{std::string()};
+        int value = -1;
+    };
+    static const std::vector<std::string>& names = StringBoneNames();
+    static const std::vector<Slot> slots = [] {
+        std::vector<Slot> table(kSlots);
+        for (size_t i = 0; i < names.size(); ++i) {
+            NameKey key(names[i]);
+            size_t j = key.Hash() & (kSlots - 1);
+            while (table[j].value != -1) j = (j + 1) & (kSlots - 1);
+            table[j].key = key;
+            table[j].value = static_cast<int>(i);
+        }
+        return table;
     }();
-    auto found = values.find(name);
-    return found == values.end() ? BoneNames::None : found->second;
+    const NameKey key(name);
+    for (size_t j = key.Hash() & (kSlots - 1);; j = (j + 1) & (kSlots - 1)) {
+        const Slot& slot = slots[j];
+        if (slot.value == -1) return BoneNames::None;
+        if (slot.key == key && (key.size <= 16 || names[static_cast<size_t>(slot.value)] == name))
+            return static_cast<BoneNames>(slot.value);
+    }
 }
 
 void VMDReader::BoneKeyFrameGroup::AddKeyFrame(const BoneKeyFrame& key) {
+    const bool positioned = HasPosition(key);
     BoneKeyFrames.push_back(&key);
-    if (HasPosition(key)) BonePositionKeyFrames.push_back(&key);
+    if (positioned) BonePositionKeyFrames.push_back(&key);
     BoneRotationKeyFrames.push_back(&key);
+    frames_.push_back(key.FrameNumber);
+    positioned_.push_back(positioned);
 }
 
 void VMDReader::BoneKeyFrameGroup::OrderByFrame() {
-    auto byFrame = [](const BoneKeyFrame* a, const BoneKeyFrame* b) { return a->FrameNumber < b->FrameNumber; };
-    std::stable_sort(BoneKeyFrames.begin(), BoneKeyFrames.end(), byFrame);
-    std::stable_sort(BonePositionKeyFrames.begin(), BonePositionKeyFrames.end(), byFrame);
-    std::stable_sort(BoneRotationKeyFrames.begin(), BoneRotationKeyFrames.end(), byFrame);
+    const size_t n = BoneKeyFrames.size();
+    if (frames_.size() != n) {  // lists filled by hand: read the keys
+        frames_.clear();
+        positioned_.clear();
+        for (const BoneKeyFrame* key : BoneKeyFrames) {
+            frames_.push_back(key->FrameNumber);
+            positioned_.push_back(HasPosition(*key));
+        }
+    }
+    if (std::is_sorted(frames_.begin(), frames_.end())) return;
+    // Sort (frame, position in list): the stable order. The position and rotation lists are
+    // subsequences of BoneKeyFrames in the same order, so their stable sorts are the sorted list filtered.
+    std::vector<int64_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int64_t>(frames_[i]) * (int64_t{1} << 32) + static_cast<int64_t>(i);
+    std::sort(order.begin(), order.end());
+    std::vector<const BoneKeyFrame*> sorted(n);
+    std::vector<int32_t> frames(n);
+    std::vector<bool> positioned(n);
+    BonePositionKeyFrames.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const size_t from = static_cast<size_t>(order[i] & 0xFFFFFFFF);
+        sorted[i] = BoneKeyFrames[from];
+        frames[i] = frames_[from];
+        positioned[i] = positioned_[from];
+        if (positioned[i]) BonePositionKeyFrames.push_back(sorted[i]);
+    }
+    BoneKeyFrames = std::move(sorted);
+    BoneRotationKeyFrames = BoneKeyFrames;
+    frames_ = std::move(frames);
+    positioned_ = std::move(positioned);
 }
 
 const BoneKeyFrame* VMDReader::BoneKeyFrameGroup::GetKeyFrame(int frameNumber) {
@@ -197,8 +272,11 @@ void VMDReader::ReadVMD(const std::string& filePath) {
 }
 
 void VMDReader::BuildGroups() {
+    const std::string* previousName = nullptr;
+    BoneNames name = BoneNames::None;
     for (const BoneKeyFrame& key : RawVMD.BoneKeyFrames) {
-        BoneNames name = BoneKeyFrameGroup::FindBoneName(key.Name);
+        if (!previousName || key.Name != *previousName) name = BoneKeyFrameGroup::FindBoneName(key.Name);
+        previousName = &key.Name;
         if (name != BoneNames::None) BoneKeyFrameGroups[static_cast<size_t>(name)].AddKeyFrame(key);
     }
     bool any = false;

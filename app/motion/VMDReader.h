@@ -56,6 +56,10 @@ public:
         const BoneKeyFrame* GetKeyFrameWithoutCash(int frameNumber);
         const BoneKeyFrame* Finish();
         bool lookedUp_ = false;
+        // Frame and position flag of each key of BoneKeyFrames, kept beside it so that ordering
+        // does not visit the keys again.
+        std::vector<int32_t> frames_;
+        std::vector<bool> positioned_;
     };
 
     // The keys of one morph.

@@ -1,0 +1,111 @@
+// bench_vmd_read FILE...: for each motion file, one JSON line with its key counts, the median time
+// of a full read (file to lookup tables) against copying the file's bytes in the same run, and the
+// time to evaluate every bone and morph at one frame.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "motion/VMDLog.h"
+#include "motion/VMDReader.h"
+
+using namespace RendoVMDReader;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+template <typename F>
+double MedianMs(int runs, F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<size_t>(runs / 2)];
+}
+
+volatile size_t sink;
+
+// What reading the file without parsing costs: its bytes read into memory and copied once.
+void CopyFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::rewind(file);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    std::vector<char> copy(bytes.begin(), bytes.begin() + static_cast<long>(got));
+    sink = sink + copy.size() + static_cast<size_t>(copy.empty() ? 0 : copy[copy.size() / 2]);
+}
+
+void EvaluateAll(VMDReader& reader, int frame) {
+    float total = 0;
+    for (int b = 0; b < BoneNamesCount; ++b) {
+        auto bone = static_cast<BoneNames>(b);
+        reader.GetBoneKeyFrame(bone, frame);
+        total += VMDReader::InterporatePosition(reader, bone, frame).x;
+        total += VMDReader::InterporateRotation(reader, bone, frame).w;
+    }
+    for (auto& [name, group] : reader.FaceKeyFrameGroups)
+        if (const auto* key = group.GetKeyFrame(frame)) total += key->Weight;
+    sink = sink + static_cast<size_t>(total);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FILE.vmd...\n", argv[0]);
+        return 2;
+    }
+    VMDLog::SetSink([](VMDLog::Level, const std::string&) {});
+    for (int i = 1; i < argc; ++i) {
+        const std::string path = argv[i];
+        std::ifstream probe(path, std::ios::binary | std::ios::ate);
+        if (!probe) {
+            std::printf("{\"file\":\"%s\",\"error\":\"cannot open\"}\n", path.c_str());
+            continue;
+        }
+        const long long bytes = static_cast<long long>(probe.tellg());
+        VMDReader reader(path);
+        const VMD& vmd = reader.RawVMD;
+        const int runs = bytes > (1 << 20) ? 41 : 201;
+        // Interleave the two measurements so that both see the same machine state.
+        std::vector<double> readTimes, copyTimes;
+        for (int r = 0; r < runs; ++r) {
+            copyTimes.push_back(MedianMs(1, [&] { CopyFile(path); }));
+            readTimes.push_back(MedianMs(1, [&] {
+                VMDReader fresh(path);
+                sink = sink + fresh.RawVMD.BoneKeyFrames.size();
+            }));
+        }
+        std::sort(readTimes.begin(), readTimes.end());
+        std::sort(copyTimes.begin(), copyTimes.end());
+        const double readMs = readTimes[readTimes.size() / 2], copyMs = copyTimes[copyTimes.size() / 2];
+        const int frame = reader.FrameCount / 2;
+        // Full searches: each evaluation jumps to the frame after a lookup of another one.
+        const double evalMs = MedianMs(501, [&] {
+            EvaluateAll(reader, frame + 7);
+            EvaluateAll(reader, frame);
+        }) / 2;
+        const double stepMs = MedianMs(501, [&, f = 0]() mutable { EvaluateAll(reader, f++ % (reader.FrameCount + 1)); });
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        std::printf(
+            "{\"file\":\"%s\",\"bytes\":%lld,\"bone_keys\":%zu,\"morph_keys\":%zu,\"camera_keys\":%zu,"
+            "\"light_keys\":%zu,\"self_shadow_keys\":%zu,\"ik_keys\":%zu,\"frame_count\":%d,\"morph_groups\":%zu,"
+            "\"read_ms\":%.4f,\"copy_ms\":%.4f,\"ratio_to_copy\":%.2f,\"eval_frame_ms\":%.5f,\"eval_step_ms\":%.5f}\n",
+            name.c_str(), bytes, vmd.BoneKeyFrames.size(), vmd.FaceKeyFrames.size(), vmd.CameraFrames.size(),
+            vmd.LightFrames.size(), vmd.SelfShadowKeyFrames.size(), vmd.IKFrames.size(), reader.FrameCount,
+            reader.FaceKeyFrameGroups.size(), readMs, copyMs, copyMs > 0 ? readMs / copyMs : 0.0, evalMs, stepMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// Motion file reader on arbitrary bytes: loading, grouping and a few lookups must never crash.
+#include <cstddef>
+#include <cstdint>
+
+#include "motion/VMD.h"
+#include "motion/VMDLog.h"
+#include "motion/VMDReader.h"
+
+using namespace RendoVMDReader;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool quiet = [] {
+        VMDLog::SetSink([](VMDLog::Level, const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+    VMD vmd;
+    BinaryReader stream(data, size);
+    vmd.LoadFromStream(stream);
+    VMDReader reader(std::move(vmd));
+    const int frames[] = {0, 1, 2, reader.FrameCount / 2, reader.FrameCount, reader.FrameCount + 1, -1};
+    for (int f : frames) {
+        for (int b = 0; b < BoneNamesCount; ++b) {
+            auto bone = static_cast<BoneNames>(b);
+            reader.GetBoneKeyFrame(bone, f);
+            VMDReader::InterporatePosition(reader, bone, f);
+            VMDReader::InterporateRotation(reader, bone, f);
+        }
+        for (auto& [name, group] : reader.FaceKeyFrameGroups) group.GetKeyFrame(f);
+    }
+    return 0;
+}
