@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/MMDFileParseException.h"
+#include "model/ModelSpace.h"
 
 namespace Figura::Util {
 
@@ -23,24 +24,23 @@ std::string MMDReaderUtil::ReadSizedString(engine::BinaryReader& reader, const e
 }
 
 engine::Vector3 MMDReaderUtil::ReadAmpVector3(engine::BinaryReader& reader, float amp) {
-    float x = Float(reader), y = Float(reader), z = Float(reader);
-    return {-x * amp, y * amp, -z * amp};
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
+    return ModelSpace::Position(x, y, z, amp);
 }
 
 engine::Vector3 MMDReaderUtil::ReadRawCoordinateVector3(engine::BinaryReader& reader) {
-    float x = Float(reader), y = Float(reader), z = Float(reader);
-    return {x * WorldSizeAmplifier, y * WorldSizeAmplifier, z * WorldSizeAmplifier};
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
+    return ModelSpace::Size(x, y, z);
 }
 
 engine::Quaternion MMDReaderUtil::ReadQuaternion(engine::BinaryReader& reader) {
-    float x = Float(reader), y = Float(reader), z = Float(reader), w = Float(reader);
-    return {-x, y, -z, w};
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle(), w = reader.ReadSingle();
+    return ModelSpace::Rotation(x, y, z, w);
 }
 
 engine::Vector3 MMDReaderUtil::ReadEulerDegrees(engine::BinaryReader& reader) {
-    constexpr float kRadToDeg = 57.29578f;
-    float x = Float(reader), y = Float(reader), z = Float(reader);
-    return {-x * kRadToDeg, y * kRadToDeg, -z * kRadToDeg};
+    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
+    return ModelSpace::EulerDegrees(x, y, z);
 }
 
 namespace {

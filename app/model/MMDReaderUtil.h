@@ -12,12 +12,13 @@
 #include "engine/Vector2.h"
 #include "engine/Vector3.h"
 #include "engine/Vector4.h"
+#include "model/ModelSpace.h"
 
 namespace Figura::Util {
 
 class MMDReaderUtil {
 public:
-    static constexpr float WorldSizeAmplifier = 0.08f;
+    static constexpr float WorldSizeAmplifier = ModelSpace::WorldSizeAmplifier;
 
     // length bytes decoded and cut before the first NUL; length < 0 throws MMDFileParseException.
     static std::string ReadStringFixedLength(engine::BinaryReader& reader, int length,
@@ -65,8 +66,7 @@ public:
 
 private:
     static float Float(engine::BinaryReader& reader) {
-        float f = reader.ReadSingle();
-        return std::isnan(f) ? 0.0f : f;
+        return ModelSpace::Sanitize(reader.ReadSingle());
     }
 };
 
