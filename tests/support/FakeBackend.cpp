@@ -221,13 +221,15 @@ FakeBackend::FakeBackend() : impl_(std::make_unique<Impl>()) {
     impl_->server.Put(".*", handle);
     impl_->server.Delete(".*", handle);
     impl_->server.Patch(".*", handle);
-    impl_->server.set_keep_alive_timeout(1);
+    impl_->server.set_keep_alive_max_count(1);  // one request per connection: nothing idles at Stop
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) {
         ADD_FAILURE() << "FakeBackend could not bind to 127.0.0.1";
         return;
     }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    // stop() before the accept loop runs would be lost; wait for it.
+    while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::microseconds(100));
 }
 
 FakeBackend::~FakeBackend() { Stop(); }

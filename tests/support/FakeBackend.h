@@ -54,6 +54,7 @@ struct ReceivedRequest {
     std::string body;
     std::vector<ReceivedPart> parts;  // multipart form parts
 
+    // Note: the server library drops a header whose value is empty, so it reads as absent here.
     std::optional<std::string> Header(const std::string& name) const;
     std::optional<std::string> Query(const std::string& key) const;
     // The decoded fields of an application/x-www-form-urlencoded body.
