@@ -1,5 +1,7 @@
 #include "engine/PlayerPrefs.h"
 
+#include "engine/Application.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -166,8 +168,7 @@ std::unique_lock<std::mutex> Locked() {
     std::unique_lock lock(s.mutex);
     if (!s.opened) {
         s.opened = true;
-        const char* dir = std::getenv("PARLORA_DATA_DIR");
-        if (dir && *dir) s.OpenDb(dir);
+        s.OpenDb(Application::persistentDataPath());
     }
     return lock;
 }

@@ -8,6 +8,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Services.h"
+#include "shell/ParloraSettings.h"
 
 TestApp::TestApp(engine::PlayerOptions options) {
     std::string pattern = (std::filesystem::temp_directory_path() / "parlora-test-XXXXXX").string();
@@ -20,7 +21,13 @@ TestApp::TestApp(engine::PlayerOptions options) {
     player_.emplace(options);
 }
 
+TestApp::TestApp(const std::string& baseUrl, engine::PlayerOptions options) : TestApp(options) {
+    ParloraSettings::SetBaseUrl(baseUrl);
+    baseUrlSet_ = true;
+}
+
 TestApp::~TestApp() {
+    if (baseUrlSet_) ParloraSettings::SetBaseUrl(PARLORA_DEFAULT_BASE_URL);
     player_.reset();
     engine::PlayerPrefs::Close();
     engine::Services::ResetAll();

@@ -12,6 +12,9 @@
 class TestApp {
 public:
     explicit TestApp(engine::PlayerOptions options = {});
+    // The same, with the app's back-end address (ParloraSettings::BASE_URL and every endpoint)
+    // pointed at baseUrl, usually a FakeBackend's BaseUrl(); restored afterwards.
+    explicit TestApp(const std::string& baseUrl, engine::PlayerOptions options = {});
     ~TestApp();
     TestApp(const TestApp&) = delete;
     TestApp& operator=(const TestApp&) = delete;
@@ -43,4 +46,5 @@ public:
 private:
     std::string dataPath_;
     std::optional<engine::Player> player_;
+    bool baseUrlSet_ = false;
 };
