@@ -1,0 +1,192 @@
+#pragma once
+
+#include "engine/Quaternion.h"
+#include "engine/Vector3.h"
+#include "physics/PhysicsRecords.h"
+#include "physics/PositionKalmanFilter.h"
+
+namespace engine {
+class Transform;
+template <class K, class V>
+class NativeMultiHashMap;
+}  // namespace engine
+
+// The job records of one simulation step. Each holds raw pointers into the kernel's arrays and
+// the step's parameters; the kernel fills them (see SwayPhysicsKernel).
+namespace SwayRuntime::Internal {
+
+// One point, one sub-step: forces, integration and point collisions.
+struct PointUpdate {
+    PointReadWrite* pReadWritePoints = nullptr;
+    PointRead* pReadPoints = nullptr;
+    ColliderRead* pReadColliders = nullptr;
+    ColliderReadWrite* pReadWriteColliders = nullptr;
+    int colliderCount = 0;
+    engine::Vector3 addForcePower;
+    float oneDivideIteration = 0;
+    float deltaTime = 0;
+    bool isCollision = false;
+    bool isOptimize = false;
+    // Positions of all points before this pass; when set, a point reads its parent's position
+    // here instead of the live array (used when batches run on several workers at once).
+    const engine::Vector3* pPositionSnapshot = nullptr;
+
+    void Execute(int index);
+
+private:
+    void EvaluatePosition(const PointRead& p, PointReadWrite& s) const;
+    void UpdateSwayrig(const PointRead& p, PointReadWrite& s) const;
+    void UpdateFixedPointChain(const PointRead& p, PointReadWrite& s) const;
+    void UpdateGravity(const PointRead& p, PointReadWrite& s) const;
+    void UpdateFreeze(const PointRead& p, PointReadWrite& s) const;
+    void UpdateExternalForce(const PointRead& p, PointReadWrite& s) const;
+    void OptimeizeForce(const PointRead& p, PointReadWrite& s) const;
+    void CollideProcess(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s, bool insideMode) const;
+    void ClacPowerWhenCollision(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
+                                const engine::Vector3& push, float reach) const;
+    void DistributionPower(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
+                           const engine::Vector3& push) const;
+    engine::Vector3 parentPosition(int index) const;
+};
+
+engine::Vector3 ConstrainToSegment(const engine::Vector3& target, const engine::Vector3& start,
+                                   const engine::Vector3& direction, float* t = nullptr);
+
+// One distance constraint: length correction of both ends, then segment collisions.
+struct ConstraintUpdate {
+    PointRead* pReadPoints = nullptr;
+    PointReadWrite* pReadWritePoints = nullptr;
+    ColliderRead* pReadColliders = nullptr;
+    ColliderReadWrite* pReadWriteColliders = nullptr;
+    ConstraintRead* pConstraintsRead = nullptr;
+    int colliderCount = 0;
+    int globalColliderCount = 0;
+    bool isCollision = false;
+    float oneDivideIteration = 0;
+
+    void Execute(int index);
+
+    struct Nearest {
+        float tP = 0, tQ = 0;
+        engine::Vector3 pointP, pointQ;
+        float sqrDistance = 0;
+    };
+    static Nearest SqrComputeNearestPoints(const engine::Vector3& posP, const engine::Vector3& dirP,
+                                           const engine::Vector3& posQ, const engine::Vector3& dirQ);
+    static void SegmentToOBB(const engine::Vector3& start, const engine::Vector3& end, const engine::Vector3& centre,
+                             const engine::Vector3& half, const engine::Quaternion& inverseRotation, float& t1,
+                             float& t2);
+    static void SegmentToAABB(const engine::Vector3& start, const engine::Vector3& end, const engine::Vector3& min,
+                              const engine::Vector3& max, float& t1, float& t2);
+
+private:
+    struct Ends;
+    void ComputeCollider(Ends& e, const ColliderReadWrite& c, bool insideMode) const;
+    void ClacPowerWhenCollision(Ends& e, const ColliderReadWrite& c, const engine::Vector3& push, float reach,
+                                float t) const;
+    void DistributionPower(Ends& e, CollideFunc func, const engine::Vector3& push, float t) const;
+    void Push(const PointRead& p, PointReadWrite& s, CollideFunc func, const engine::Vector3& q,
+              bool velocityOnly) const;
+};
+
+// One point: the average correction of every constraint touching it.
+struct ConstraintForceUpdateByPoint {
+    PointRead* pReadPoints = nullptr;
+    PointReadWrite* pReadWritePoints = nullptr;
+    const engine::NativeMultiHashMap<int, ConstraintRead>* constraintsRead = nullptr;
+    float oneDivideIteration = 0;
+    // As PointUpdate's: neighbours' positions read from here when set.
+    const engine::Vector3* pPositionSnapshot = nullptr;
+
+    void Execute(int index);
+};
+
+// Strength of a constraint family for a too-long (h >= 0) or too-short correction.
+float ConstraintStrength(const PointRead& p, ConstraintType type, bool tooLong);
+
+// Rotation taking `from` onto `to`, scaled by t; the identity for zero or equal vectors.
+engine::Quaternion FromToRotation(engine::Vector3 from, engine::Vector3 to, float t);
+
+// Spring-bone pass, strictly in ascending index order.
+struct ClacSpringBonePhysics {
+    PointReadWrite* pReadWritePoints = nullptr;
+    PointRead* pReadPoints = nullptr;
+    ColliderRead* pReadColliders = nullptr;
+    ColliderReadWrite* pReadWriteColliders = nullptr;
+    float deltaTime = 0;
+
+    void Execute(int index);
+    static engine::Quaternion FromToRotation(const engine::Vector3& from, const engine::Vector3& to, float t) {
+        return Internal::FromToRotation(from, to, t);
+    }
+};
+
+// Collider sweep bounds and sub-step start state, once per step.
+struct ColliderClacAABB {
+    ColliderRead* pReadColliders = nullptr;
+    ColliderReadWrite* pReadWriteColliders = nullptr;
+    float oneDivideIteration = 0;
+    float localScale = 1;
+    float maxPointRadius = 0;
+
+    void Execute(int index);
+};
+
+// Advances the colliders by one sub-step.
+struct ColliderPositionUpdate {
+    ColliderRead* pReadColliders = nullptr;
+    ColliderReadWrite* pReadWriteColliders = nullptr;
+    float oneDivideIteration = 0;
+    // Sub-steps completed so far including this one (1 for the first); a box's rotation is
+    // interpolated to subStepCount * oneDivideIteration.
+    int subStepCount = 1;
+
+    void Execute(int index);
+};
+
+// Restore, first pass: roots back to their rest local rotation.
+struct InitiralizePoint1 {
+    PointRead* pReadPoints = nullptr;
+    PointReadWrite* pReadWritePoints = nullptr;
+    float worldScale = 1;
+
+    void Execute(int index, engine::Transform& bone);
+};
+
+// Restore, second pass: every other point placed at its rest offset; filters reset.
+struct InitiralizePoint2 {
+    PointRead* pReadPoints = nullptr;
+    PointReadWrite* pReadWritePoints = nullptr;
+    PositionKalmanFilter* pPositionFliter = nullptr;
+    float worldScale = 1;
+
+    void Execute(int index, engine::Transform& bone);
+};
+
+// Reads the bones at the start of a step.
+struct PointGetTransform {
+    PointRead* pReadPoints = nullptr;
+    PointReadWrite* pReadWritePoints = nullptr;
+    PositionKalmanFilter* pPositionFliters = nullptr;
+    float oneDivideIteration = 0;
+    float worldScale = 1;
+    float deltaTime = 0;
+
+    void Execute(int index, engine::Transform& bone);
+};
+
+// Writes the simulated positions back as bone rotations.
+struct JobPointToTransform {
+    PointRead* pReadPoints = nullptr;
+    PointReadWrite* pReadWritePoints = nullptr;
+    float deltaTime = 0;
+    float startDampTime = 0;
+    float worldScale = 1;
+
+    void Execute(int index, engine::Transform& bone);
+    static engine::Quaternion FromToRotation(const engine::Vector3& from, const engine::Vector3& to, float t) {
+        return Internal::FromToRotation(from, to, t);
+    }
+};
+
+}  // namespace SwayRuntime::Internal

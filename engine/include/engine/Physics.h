@@ -1,0 +1,37 @@
+#pragma once
+
+#include <span>
+
+#include "engine/Quaternion.h"
+#include "engine/Vector3.h"
+
+namespace engine {
+
+class Collider;
+
+enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
+
+// Scene queries over every collider in the world. Main thread only.
+class Physics {
+public:
+    static constexpr int AllLayers = -1;
+    static inline bool queriesHitTriggers = true;
+
+    // Every enabled collider on an active object in `layerMask` that touches the oriented box,
+    // written into `results` (at most its size) in the order the colliders were added; returns
+    // the number written.
+    static int OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, std::span<Collider*> results,
+                                  const Quaternion& orientation = Quaternion::identity, int layerMask = AllLayers,
+                                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // Shape tests shared by the colliders, all against a box given by centre, half size and
+    // rotation; touching counts.
+    static bool SphereOverlapsBox(const Vector3& sphereCenter, float radius, const Vector3& center,
+                                  const Vector3& halfExtents, const Quaternion& orientation);
+    static bool CapsuleOverlapsBox(const Vector3& a, const Vector3& b, float radius, const Vector3& center,
+                                   const Vector3& halfExtents, const Quaternion& orientation);
+    static bool BoxOverlapsBox(const Vector3& centerA, const Vector3& halfA, const Quaternion& rotationA,
+                               const Vector3& centerB, const Vector3& halfB, const Quaternion& rotationB);
+};
+
+}  // namespace engine
