@@ -89,6 +89,12 @@ Player::Player(PlayerOptions options)
 
 Player::~Player() {
     auto& w = detail::world();
+    // The application quits: tell every awoken behaviour, then tear the scenes down.
+    std::vector<Ref<MonoBehaviour>> behaviours;
+    for (MonoBehaviour* b : w.behaviours)
+        if (b && b->awoken()) behaviours.emplace_back(b);
+    for (auto& ref : behaviours)
+        if (MonoBehaviour* b = ref.get()) detail::SafeCall([&] { b->OnApplicationQuit(); });
     queue_->Close();
     SceneManager::UnloadAll();
     w.pendingDestroy.clear();
@@ -209,7 +215,6 @@ void Player::Run() {
         if (options_.targetFrameRate > 0) {
             const auto next = frameStart + std::chrono::duration_cast<clock::duration>(
                                                std::chrono::duration<double>(1.0 / options_.targetFrameRate));
-            queue_->WaitForWork(std::max(0.0, std::chrono::duration<double>(next - clock::now()).count()));
             std::this_thread::sleep_until(next);
         }
     }

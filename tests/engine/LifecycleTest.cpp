@@ -104,3 +104,18 @@ TEST_F(Lifecycle, ExceptionInUpdateIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(log.Count("boom"), 2);
     EXPECT_EQ(log.Count(LogType::Exception), 2);
 }
+
+TEST(LifecycleQuit, OnApplicationQuitBeforeOnDestroyWhenThePlayerEnds) {
+    struct Quitter : MonoBehaviour {
+        std::vector<std::string>* log = nullptr;
+        void OnApplicationQuit() override { log->push_back("quit"); }
+        void OnDestroy() override { log->push_back("destroy"); }
+    };
+    std::vector<std::string> log;
+    {
+        Player player;
+        GameObject::Create("Q")->AddComponent<Quitter>()->log = &log;
+        player.Step(0.02);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"quit", "destroy"}));
+}

@@ -122,7 +122,7 @@ TEST(Routine, StopCoroutineAndStopFromInsideTheRoutine) {
             co_await NextFrame{};
             gameObject()->SetActive(false);  // stops this routine at its next wait
             ++after;
-            co_await NextFrame{};
+            co_await WaitUntil{[] { return true; }};  // even one that would not suspend
             ++after;
         }
     };

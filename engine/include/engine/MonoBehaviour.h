@@ -45,6 +45,8 @@ public:
     virtual void FixedUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // When the application quits (the Player ends), before objects are destroyed.
+    virtual void OnApplicationQuit() {}
 
     // Runs the routine until its first wait, then once per frame as its waits complete. Refused
     // (with an error logged) when the game object is inactive. The routine stops when the

@@ -59,7 +59,10 @@ struct Guarded {
     A inner;
     std::shared_ptr<RoutineSlot> slot;
 
-    bool await_ready() { return inner.await_ready(); }
+    bool await_ready() {
+        if (slot && slot->stopRequested) return false;  // suspend so that the stop happens
+        return inner.await_ready();
+    }
     template <class P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) {
         if (slot) {
