@@ -286,3 +286,45 @@ TEST(TransformPose, DeepChainFollowsItsRootAndClosesAPolygon) {
     mid->Translate({0, 5, 0}, Space::World);
     EXPECT_TRUE(Near(chain.back()->position(), leafBefore + Vector3(0, 5, 0), 5e-3f));
 }
+
+TEST(TransformHierarchy, OrderedChildrenSiblingIndexAndFind) {
+    TestApp app;
+    Transform* root = Make("Root");
+    Transform* a = Make("a", root);
+    Transform* b = Make("b", root);
+    Transform* c = Make("c", root);
+    Transform* deep = Make("c", Make("b", a));  // Root/a/b/c
+    auto order = [&] {
+        std::string s;
+        for (int i = 0; i < root->childCount(); ++i) s += root->GetChild(i)->gameObject()->name;
+        return s;
+    };
+    EXPECT_EQ(order(), "abc");
+    EXPECT_EQ(c->GetSiblingIndex(), 2);
+    c->SetSiblingIndex(0);
+    EXPECT_EQ(order(), "cab");
+    a->SetAsLastSibling();
+    EXPECT_EQ(order(), "cba");
+    b->SetSiblingIndex(99);  // clamped to the end
+    EXPECT_EQ(order(), "cab");
+    b->SetAsFirstSibling();
+    EXPECT_EQ(order(), "bca");
+    EXPECT_EQ(root->GetChild(3), nullptr);
+    EXPECT_EQ(root->GetChild(-1), nullptr);
+
+    EXPECT_EQ(root->Find("a/b/c"), deep);
+    EXPECT_EQ(root->Find("c"), c);
+    EXPECT_EQ(root->Find("a/x/c"), nullptr);
+    EXPECT_EQ(root->Find("a/b/c/d"), nullptr);
+    EXPECT_EQ(deep->path(), "Root/a/b/c");
+
+    // A re-parented child goes to the end of its new parent's children; the old list closes up.
+    EXPECT_TRUE(deep->SetParent(root));
+    EXPECT_EQ(order(), "bcac");
+    EXPECT_EQ(deep->GetSiblingIndex(), 3);
+    EXPECT_EQ(root->Find("a/b")->childCount(), 0);
+    EXPECT_EQ(root->Find("c"), c);  // the first of two children with the same name
+    root->DetachChildren();
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(deep->parent(), nullptr);
+}
