@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "motion/VMDLog.h"
+#include "engine/Debug.h"
 #include "motion/VMDReader.h"
 
 using namespace RendoVMDReader;
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FILE.vmd...\n", argv[0]);
         return 2;
     }
-    VMDLog::SetSink([](VMDLog::Level, const std::string&) {});
+    engine::Debug::SetSink([](engine::LogType, const std::string&) {});
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
         std::ifstream probe(path, std::ios::binary | std::ios::ate);

@@ -3,19 +3,19 @@
 #include <cstdint>
 
 #include "motion/VMD.h"
-#include "motion/VMDLog.h"
+#include "engine/Debug.h"
 #include "motion/VMDReader.h"
 
 using namespace RendoVMDReader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        VMDLog::SetSink([](VMDLog::Level, const std::string&) {});
+        engine::Debug::SetSink([](engine::LogType, const std::string&) {});
         return true;
     }();
     (void)quiet;
     VMD vmd;
-    BinaryReader stream(data, size);
+    engine::BinaryReader stream(std::span<const uint8_t>(data, size));
     vmd.LoadFromStream(stream);
     VMDReader reader(std::move(vmd));
     const int frames[] = {0, 1, 2, reader.FrameCount / 2, reader.FrameCount, reader.FrameCount + 1, -1};

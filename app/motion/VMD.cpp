@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,12 +14,22 @@
 #include <typeinfo>
 
 #include "model/ModelSpace.h"
-#include "motion/VMDLog.h"
-#include "motion/VMDText.h"
+#include "engine/Debug.h"
+#include "engine/TextEncoding.h"
 
 namespace RendoVMDReader {
 
 using Figura::Util::ModelSpace;
+
+namespace {
+// Little-endian values inside a record already read.
+uint32_t UInt32At(const uint8_t* b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+int32_t Int32At(const uint8_t* b) { return static_cast<int32_t>(UInt32At(b)); }
+float SingleAt(const uint8_t* b) { return std::bit_cast<float>(UInt32At(b)); }
+}  // namespace
 
 engine::Vector3 Util::ReadVector3(BinaryReader& reader) {
     float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
@@ -37,7 +48,7 @@ engine::Quaternion Util::ReadEulerQuaternion(BinaryReader& reader) {
 
 namespace {
 // Four rows of 16 bytes; bytes 0, 4, 8 and 12 of a row are x1, y1, x2, y2.
-void ReadBoneCurves(const char* rows, VMD::BoneKeyFrame::Interpolation& curves) {
+void ReadBoneCurves(const uint8_t* rows, VMD::BoneKeyFrame::Interpolation& curves) {
     for (BezierCurve* curve : {&curves.X, &curves.Y, &curves.Z, &curves.Rotation}) {
         (*curve)[0].X = static_cast<uint8_t>(rows[0]);
         (*curve)[0].Y = static_cast<uint8_t>(rows[4]);
@@ -50,28 +61,28 @@ void ReadBoneCurves(const char* rows, VMD::BoneKeyFrame::Interpolation& curves) 
 
 void VMD::BoneKeyFrame::Interpolation::Read(BinaryReader& reader) { ReadBoneCurves(reader.ReadBytes(64).data(), *this); }
 
-void VMD::BoneKeyFrame::Read(BinaryReader& reader) {
+void VMD::BoneKeyFrame::Read(BinaryReader& reader, NameDecoder& names) {
     // The whole record at once: a record cut by the end of the stream fails before any field is set.
-    const char* p = reader.ReadBytes(BoneKeyFrameSize).data();
-    reader.DecodeName(std::string_view(p, 15), Name);
-    FrameNumber = BinaryReader::Int32At(p + 15);
-    Position = ModelSpace::MirrorPosition(BinaryReader::SingleAt(p + 19), BinaryReader::SingleAt(p + 23),
-                                          BinaryReader::SingleAt(p + 27));
-    Rotation = ModelSpace::MirrorRotation(BinaryReader::SingleAt(p + 31), BinaryReader::SingleAt(p + 35),
-                                          BinaryReader::SingleAt(p + 39), BinaryReader::SingleAt(p + 43));
+    const uint8_t* p = reader.ReadBytes(BoneKeyFrameSize).data();
+    names.Decode({p, 15}, Name);
+    FrameNumber = Int32At(p + 15);
+    Position = ModelSpace::MirrorPosition(SingleAt(p + 19), SingleAt(p + 23),
+                                          SingleAt(p + 27));
+    Rotation = ModelSpace::MirrorRotation(SingleAt(p + 31), SingleAt(p + 35),
+                                          SingleAt(p + 39), SingleAt(p + 43));
     ReadBoneCurves(p + 47, BoneInterpolation);
 }
 
-void VMD::FaceKeyFrame::Read(BinaryReader& reader) {
-    const char* p = reader.ReadBytes(FaceKeyFrameSize).data();
-    reader.DecodeName(std::string_view(p, 15), MorphName);
-    FrameNumber = BinaryReader::UInt32At(p + 15);
-    Weight = BinaryReader::SingleAt(p + 19);
+void VMD::FaceKeyFrame::Read(BinaryReader& reader, NameDecoder& names) {
+    const uint8_t* p = reader.ReadBytes(FaceKeyFrameSize).data();
+    names.Decode({p, 15}, MorphName);
+    FrameNumber = UInt32At(p + 15);
+    Weight = SingleAt(p + 19);
 }
 
 void VMD::CameraKeyFrame::Interpolation::Read(BinaryReader& reader) {
     for (BezierCurve* curve : {&X, &Y, &Z, &Rotation, &Distance, &Angle}) {
-        std::string_view group = reader.ReadBytes(4);
+        auto group = reader.ReadBytes(4);
         (*curve)[0].X = static_cast<uint8_t>(group[0]);
         (*curve)[1].X = static_cast<uint8_t>(group[1]);
         (*curve)[0].Y = static_cast<uint8_t>(group[2]);
@@ -101,15 +112,15 @@ void VMD::SelfShadowKeyFrame::Read(BinaryReader& reader) {
     Distance = reader.ReadSingle();
 }
 
-void VMD::IKKeyFrame::Read(BinaryReader& reader) {
+void VMD::IKKeyFrame::Read(BinaryReader& reader, NameDecoder& names) {
     Frame = reader.ReadInt32();
     Display = reader.ReadByte() != 0;
     int32_t count = reader.ReadInt32();
     if (count <= 0) return;
-    IKEnable.reserve(std::min<size_t>(static_cast<size_t>(count), reader.MaxRecords(IKEnableSize)));
+    IKEnable.reserve(std::min<size_t>(static_cast<size_t>(count), reader.Remaining() / IKEnableSize));
     for (int32_t i = 0; i < count; ++i) {
         VMDIKEnable entry;
-        entry.IKName = reader.ReadName(20);
+        names.Decode(reader.ReadBytes(20), entry.IKName);
         entry.Enable = reader.ReadByte() != 0;
         IKEnable.push_back(std::move(entry));
     }
@@ -119,12 +130,12 @@ namespace {
 
 // Reads a count and that many records into list. Space is reserved only for as many records as
 // the remaining bytes can hold, so a hostile count costs nothing before the stream runs out.
-template <typename Record>
-void ReadList(BinaryReader& reader, std::vector<Record>& list, size_t minRecordSize) {
+template <typename Record, typename... Args>
+void ReadList(BinaryReader& reader, std::vector<Record>& list, size_t minRecordSize, Args&... args) {
     int32_t count = reader.ReadInt32();
     if (count <= 0) return;
-    list.reserve(list.size() + std::min<size_t>(static_cast<size_t>(count), reader.MaxRecords(minRecordSize)));
-    for (int32_t i = 0; i < count; ++i) list.emplace_back(reader);
+    list.reserve(list.size() + std::min<size_t>(static_cast<size_t>(count), reader.Remaining() / minRecordSize));
+    for (int32_t i = 0; i < count; ++i) list.emplace_back(reader, args...);
 }
 
 template <typename Record, typename Key>
@@ -176,32 +187,33 @@ void VMD::LoadFromFile(const std::string& filePath) {
     }
     if (std::ferror(file.get())) throw std::runtime_error("Could not read file '" + filePath + "'");
     file.reset();
-    BinaryReader reader(bytes.get(), length);
+    BinaryReader reader(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.get()), length));
     LoadFromStream(reader);
 }
 
 void VMD::LoadFromStream(BinaryReader& reader) {
+    NameDecoder names;
     try {
-        ReadSections(reader);
+        ReadSections(reader, names);
     } catch (const std::exception& e) {
-        VMDLog::Error("VMD読み込みエラー" + TypeName(e) + ": " + e.what());
+        engine::Debug::LogError("VMD読み込みエラー" + TypeName(e) + ": " + e.what());
     }
 }
 
-void VMD::ReadSections(BinaryReader& reader) {
-    std::string header = DecodeCp932(reader.ReadBytes(30));
+void VMD::ReadSections(BinaryReader& reader, NameDecoder& names) {
+    std::string header = engine::TextEncoding::GetEncoding(932).GetString(reader.ReadBytes(30));
     size_t prefix = Utf8Prefix(header, 20);
     if (prefix == std::string::npos)
         throw std::out_of_range("The header decodes to fewer than 20 characters.");
     Version = 0.0f;
     if (header.compare(0, prefix, "Vocaloid Motion Data") != 0)
-        VMDLog::Info("読み込もうとしたファイルはVMDファイルではありません");
+        engine::Debug::Log("読み込もうとしたファイルはVMDファイルではありません");
 
-    MotionName = reader.ReadName(20);
+    names.Decode(reader.ReadBytes(20), MotionName);
 
-    ReadList(reader, BoneKeyFrames, BoneKeyFrameSize);
+    ReadList(reader, BoneKeyFrames, BoneKeyFrameSize, names);
 
-    ReadList(reader, FaceKeyFrames, FaceKeyFrameSize);
+    ReadList(reader, FaceKeyFrames, FaceKeyFrameSize, names);
     StableSortBy(FaceKeyFrames, [](const FaceKeyFrame& k) { return k.FrameNumber; });
 
     ReadList(reader, CameraFrames, CameraKeyFrameSize);
@@ -215,9 +227,9 @@ void VMD::ReadSections(BinaryReader& reader) {
     StableSortBy(SelfShadowKeyFrames, [](const SelfShadowKeyFrame& k) { return k.Frame; });
 
     if (reader.Remaining() == 0) return;
-    ReadList(reader, IKFrames, IKKeyFrameMinSize);
+    ReadList(reader, IKFrames, IKKeyFrameMinSize, names);
 
-    if (reader.Remaining() != 0) VMDLog::Info("データの最後に不明な部分があります");
+    if (reader.Remaining() != 0) engine::Debug::Log("データの最後に不明な部分があります");
 }
 
 }  // namespace RendoVMDReader

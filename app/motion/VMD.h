@@ -8,9 +8,12 @@
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 #include "motion/BezierCurve.h"
-#include "motion/VMDBinaryReader.h"
+#include "engine/BinaryReader.h"
+#include "motion/VMDText.h"
 
 namespace RendoVMDReader {
+
+using engine::BinaryReader;
 
 // Field readers with the motion file's axis conversion (x and z negated, no scaling).
 struct Util {
@@ -52,7 +55,12 @@ public:
 
         BoneKeyFrame() = default;
         explicit BoneKeyFrame(BinaryReader& reader) { Read(reader); }
-        void Read(BinaryReader& reader);  // 111 bytes
+        BoneKeyFrame(BinaryReader& reader, NameDecoder& names) { Read(reader, names); }
+        void Read(BinaryReader& reader) {
+            NameDecoder names;
+            Read(reader, names);
+        }
+        void Read(BinaryReader& reader, NameDecoder& names);  // 111 bytes
     };
 
     class FaceKeyFrame {
@@ -63,7 +71,12 @@ public:
 
         FaceKeyFrame() = default;
         explicit FaceKeyFrame(BinaryReader& reader) { Read(reader); }
-        void Read(BinaryReader& reader);  // 23 bytes
+        FaceKeyFrame(BinaryReader& reader, NameDecoder& names) { Read(reader, names); }
+        void Read(BinaryReader& reader) {
+            NameDecoder names;
+            Read(reader, names);
+        }
+        void Read(BinaryReader& reader, NameDecoder& names);  // 23 bytes
     };
 
     class CameraKeyFrame {
@@ -140,7 +153,12 @@ public:
 
         IKKeyFrame() = default;
         explicit IKKeyFrame(BinaryReader& reader) { Read(reader); }
-        void Read(BinaryReader& reader);  // 9 bytes + 21 per entry
+        IKKeyFrame(BinaryReader& reader, NameDecoder& names) { Read(reader, names); }
+        void Read(BinaryReader& reader) {
+            NameDecoder names;
+            Read(reader, names);
+        }
+        void Read(BinaryReader& reader, NameDecoder& names);  // 9 bytes + 21 per entry
     };
 
     static constexpr size_t BoneKeyFrameSize = 111;
@@ -171,7 +189,7 @@ public:
     void LoadFromStream(BinaryReader& reader);
 
 private:
-    void ReadSections(BinaryReader& reader);
+    void ReadSections(BinaryReader& reader, NameDecoder& names);
 };
 
 }  // namespace RendoVMDReader

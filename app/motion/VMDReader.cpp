@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/Mathf.h"
+#include "engine/Worker.h"
 
 namespace RendoVMDReader {
 
@@ -254,9 +255,12 @@ VMDReader::VMDReader(VMD vmd) : RawVMD(std::move(vmd)) {
     BuildGroups();
 }
 
-std::future<std::shared_ptr<VMDReader>> VMDReader::ReadVMDAsync(std::string filePath) {
-    return std::async(std::launch::async,
-                      [path = std::move(filePath)] { return std::make_shared<VMDReader>(path); });
+engine::Task<std::shared_ptr<VMDReader>> VMDReader::ReadVMDAsync(std::string filePath) {
+    // A named function object and a named result: GCC 12 destroys temporaries inside a co_await
+    // expression twice.
+    std::function<std::shared_ptr<VMDReader>()> read = [filePath] { return std::make_shared<VMDReader>(filePath); };
+    std::shared_ptr<VMDReader> reader = co_await engine::RunOnWorker(std::move(read));
+    co_return reader;
 }
 
 void VMDReader::InitializeBoneKeyFrameGroups() {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Quaternion.h"
+#include "engine/Task.h"
 #include "engine/Vector3.h"
 #include "motion/BoneNames.h"
 #include "motion/VMD.h"
@@ -103,8 +103,9 @@ public:
     VMDReader(VMDReader&&) = default;
     VMDReader& operator=(VMDReader&&) = default;
 
-    // Reads and groups the file on a worker thread; an error opening it comes out of the future.
-    static std::future<std::shared_ptr<VMDReader>> ReadVMDAsync(std::string filePath);
+    // Reads and groups the file on a worker thread and resumes on the main thread; an error opening
+    // the file is raised where the task is awaited.
+    static engine::Task<std::shared_ptr<VMDReader>> ReadVMDAsync(std::string filePath);
 
     void InitializeBoneKeyFrameGroups();
     void ReadVMD(const std::string& filePath);

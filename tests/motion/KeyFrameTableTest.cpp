@@ -4,7 +4,12 @@
 #include <cmath>
 #include <numeric>
 
+#include <thread>
+
 #include "MotionTestSupport.h"
+#include "TestApp.h"
+#include "engine/GameObject.h"
+#include "engine/MonoBehaviour.h"
 
 using namespace RendoVMDReader;
 using engine::Quaternion;
@@ -281,9 +286,37 @@ TEST(KeyFrameTable, IkSwitchRecordsReachTheReader) {
     }
     EXPECT_EQ(switches, "0+:左足ＩＫ1,右足ＩＫ1,左つま先ＩＫ1,30+:左足ＩＫ0,右足ＩＫ1,60-:左足ＩＫ1,");
 
-    auto async = VMDReader::ReadVMDAsync(path).get();
-    EXPECT_EQ(async->RawVMD.IKFrames.size(), 3u);
-    EXPECT_EQ(async->GetBoneKeyFrameGroup(BoneNames::左足ＩＫ)->BoneKeyFrames.size(), 2u);
-    auto missing = VMDReader::ReadVMDAsync((dir.path / "missing.vmd").string());
-    EXPECT_THROW(missing.get(), std::runtime_error);
+}
+
+TEST(KeyFrameTable, ReadsOnAWorkerAndResumesOnTheMainThread) {
+    VmdWriter w;
+    w.bones = {VmdWriter::BoneKey("左足ＩＫ", 0, {0, 1, 0}), VmdWriter::BoneKey("左足ＩＫ", 90, {0, 2, 0})};
+    motion_test::TempDir dir;
+    const std::string path = w.Save((dir.path / "m.vmd").string());
+    struct Loader : engine::MonoBehaviour {
+        std::string path, missing, error;
+        std::shared_ptr<VMDReader> reader;
+        std::thread::id resumedOn;
+        bool done = false;
+        engine::Routine Load() {
+            reader = co_await VMDReader::ReadVMDAsync(path);
+            resumedOn = std::this_thread::get_id();
+            try {
+                co_await VMDReader::ReadVMDAsync(missing);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            done = true;
+        }
+    };
+    TestApp app;
+    auto* loader = engine::GameObject::Create("Loader")->AddComponent<Loader>();
+    loader->path = path;
+    loader->missing = (dir.path / "missing.vmd").string();
+    loader->StartCoroutine(loader->Load());
+    ASSERT_TRUE(app.RunUntil([&] { return loader->done; }));
+    ASSERT_NE(loader->reader, nullptr);
+    EXPECT_EQ(loader->reader->FrameCount, 90);
+    EXPECT_EQ(loader->resumedOn, std::this_thread::get_id());
+    EXPECT_NE(loader->error.find("missing.vmd"), std::string::npos);
 }

@@ -43,11 +43,11 @@ TEST(RealMotionFiles, SectionCountsAndNames) {
         {"motions/small/physics_toggle_test.vmd", 454, 100, 0, 0, 0, 1, 0, 59, 100, "YYB式初音ミク_10th_v"},
     };
     for (const Expected& e : cases) {
-        REQUIRE_MOTION_FIXTURE(path, e.file);
-        motion_test::LogCapture log;
-        VMDReader reader(path.string());
+        PARLORA_REQUIRE_FIXTURE(path, e.file);
+        engine::LogCapture log;
+        VMDReader reader(path);
         const VMD& vmd = reader.RawVMD;
-        EXPECT_TRUE(log.lines.empty()) << e.file;
+        EXPECT_TRUE(log.entries().empty()) << e.file;
         EXPECT_EQ(vmd.MotionName, e.motionName) << e.file;
         EXPECT_EQ(vmd.BoneKeyFrames.size(), e.bones) << e.file;
         EXPECT_EQ(vmd.FaceKeyFrames.size(), e.morphs) << e.file;
@@ -62,8 +62,8 @@ TEST(RealMotionFiles, SectionCountsAndNames) {
 }
 
 TEST(RealMotionFiles, DanceKeysPerBoneAndMorph) {
-    REQUIRE_MOTION_FIXTURE(path, "motions/wavefile/wavefile_v2.vmd");
-    VMDReader reader(path.string());
+    PARLORA_REQUIRE_FIXTURE(path, "motions/wavefile/wavefile_v2.vmd");
+    VMDReader reader(path);
     EXPECT_EQ(reader.RawVMD.BoneKeyFrames[0].Name, "センター");
     EXPECT_EQ(Keys(reader, BoneNames::センター), 393u);
     EXPECT_EQ(Keys(reader, BoneNames::上半身), 352u);
@@ -86,8 +86,8 @@ TEST(RealMotionFiles, DanceKeysPerBoneAndMorph) {
 
 TEST(RealMotionFiles, SmallFilesNamesAndValues) {
     {
-        REQUIRE_MOTION_FIXTURE(path, "motions/small/walk.vmd");
-        VMDReader reader(path.string());
+        PARLORA_REQUIRE_FIXTURE(path, "motions/small/walk.vmd");
+        VMDReader reader(path);
         EXPECT_EQ(Keys(reader, BoneNames::全ての親), 1u);
         EXPECT_EQ(Keys(reader, BoneNames::センター), 180u);
         EXPECT_EQ(Keys(reader, BoneNames::頭), 180u);
@@ -95,24 +95,24 @@ TEST(RealMotionFiles, SmallFilesNamesAndValues) {
         EXPECT_EQ(reader.FaceKeyFrameGroups.count("ウィンク２"), 1u);
     }
     {
-        REQUIRE_MOTION_FIXTURE(path, "motions/small/face16.vmd");
-        VMDReader reader(path.string());
+        PARLORA_REQUIRE_FIXTURE(path, "motions/small/face16.vmd");
+        VMDReader reader(path);
         EXPECT_EQ(Keys(reader, BoneNames::両目), 1u);
         EXPECT_FLOAT_EQ(reader.FaceKeyFrameGroups.at("困る").FaceKeyFrames[0]->Weight, 0.66f);
         EXPECT_EQ(reader.FaceKeyFrameGroups.count("真面目"), 1u);
     }
     {
         // Bones named 左腕捩 (without れ) are not among the known names.
-        REQUIRE_MOTION_FIXTURE(path, "motions/small/makoto_hair.vmd");
-        VMDReader reader(path.string());
+        PARLORA_REQUIRE_FIXTURE(path, "motions/small/makoto_hair.vmd");
+        VMDReader reader(path);
         EXPECT_EQ(Keys(reader, BoneNames::センター), 6u);
         EXPECT_EQ(Keys(reader, BoneNames::左腕捩れ), 0u);
         const auto& keys = reader.RawVMD.BoneKeyFrames;
         EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.Name == "左腕捩"; }), 5);
     }
     {
-        REQUIRE_MOTION_FIXTURE(path, "motions/small/yukiho_mouth1.vmd");
-        VMDReader reader(path.string());
+        PARLORA_REQUIRE_FIXTURE(path, "motions/small/yukiho_mouth1.vmd");
+        VMDReader reader(path);
         const auto& keys = reader.GetBoneKeyFrameGroup(BoneNames::センター)->BoneKeyFrames;
         ASSERT_EQ(keys.size(), 2u);
         EXPECT_EQ(keys[0]->FrameNumber, 0);  // stored as 27 then 0
@@ -120,8 +120,8 @@ TEST(RealMotionFiles, SmallFilesNamesAndValues) {
         EXPECT_FLOAT_EQ(keys[1]->Position.z, -0.65f);
     }
     {
-        REQUIRE_MOTION_FIXTURE(path, "motions/small/physics_toggle_test.vmd");
-        VMDReader reader(path.string());
+        PARLORA_REQUIRE_FIXTURE(path, "motions/small/physics_toggle_test.vmd");
+        VMDReader reader(path);
         EXPECT_EQ(reader.RawVMD.BoneKeyFrames[0].Name, "操作中心");
         EXPECT_EQ(reader.RawVMD.BoneKeyFrames[5].Name, "右足IK親");
         EXPECT_EQ(Keys(reader, BoneNames::上半身2), 1u);
@@ -138,8 +138,8 @@ TEST(RealMotionFiles, SmallFilesNamesAndValues) {
 }
 
 TEST(RealMotionFiles, CameraMotion) {
-    REQUIRE_MOTION_FIXTURE(path, "motions/wavefile/wavefile_camera.vmd");
-    VMD vmd(path.string());
+    PARLORA_REQUIRE_FIXTURE(path, "motions/wavefile/wavefile_camera.vmd");
+    VMD vmd(path);
     ASSERT_EQ(vmd.CameraFrames.size(), 70u);
     for (size_t i = 1; i < vmd.CameraFrames.size(); ++i)
         EXPECT_LE(vmd.CameraFrames[i - 1].Frame, vmd.CameraFrames[i].Frame);
@@ -159,8 +159,8 @@ TEST(RealMotionFiles, CameraMotion) {
 }
 
 TEST(RealMotionFiles, StepByStepLookupsEqualFullSearchesOverTheWholeDance) {
-    REQUIRE_MOTION_FIXTURE(path, "motions/wavefile/wavefile_v2.vmd");
-    VMDReader base(path.string());
+    PARLORA_REQUIRE_FIXTURE(path, "motions/wavefile/wavefile_v2.vmd");
+    VMDReader base(path);
     const int last = base.FrameCount + 2;
 
     std::vector<int> forwards(static_cast<size_t>(last + 3));
@@ -178,7 +178,7 @@ TEST(RealMotionFiles, StepByStepLookupsEqualFullSearchesOverTheWholeDance) {
     const std::pair<const char*, const std::vector<int>*> plays[] = {
         {"forwards", &forwards}, {"backwards", &backwards}, {"as the player steps", &playerLike}, {"with jumps", &jumps}};
     for (const auto& [name, frames] : plays) {
-        VMDReader stepping(path.string()), reference(path.string());
+        VMDReader stepping(path), reference(path);
         EXPECT_EQ(motion_test::CompareWithFullSearch(stepping, reference, *frames), "") << name;
     }
 }

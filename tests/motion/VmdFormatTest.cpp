@@ -7,8 +7,8 @@
 
 using RendoVMDReader::VMD;
 using motion_test::LoadBytes;
-using motion_test::LogCapture;
-using Level = LogCapture::Level;
+using engine::LogCapture;
+using engine::LogType;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(VmdFormat, SixtySixByteFileHasSixEmptyListsAndNoMessage) {
     ASSERT_EQ(bytes.size(), 66u);
     LogCapture log;
     VMD vmd = LoadBytes(bytes);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.entries().empty());
     EXPECT_EQ(vmd.MotionName, "model");
     EXPECT_EQ(vmd.Version, 0.0f);
     EXPECT_EQ(vmd.FrameCount, -1);
@@ -77,7 +77,7 @@ TEST(VmdFormat, SixtySixByteFileHasSixEmptyListsAndNoMessage) {
 TEST(VmdFormat, EverySectionReadWithItsConversions) {
     LogCapture log;
     VMD vmd = LoadBytes(FullFile().Bytes());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.entries().empty());
     EXPECT_EQ(vmd.MotionName, "初音ミク");
 
     ASSERT_EQ(vmd.BoneKeyFrames.size(), 2u);  // file order, not sorted
@@ -168,10 +168,10 @@ TEST(VmdFormat, HeaderCheck) {
         w.header = c.header;
         LogCapture log;
         VMD vmd = LoadBytes(w.Bytes());
-        EXPECT_EQ(log.Count(Level::Information), c.message ? 1u : 0u) << c.header;
-        EXPECT_EQ(log.Count(Level::Error), 0u) << c.header;
+        EXPECT_EQ(log.Count(LogType::Log), c.message ? 1 : 0) << c.header;
+        EXPECT_EQ(log.Count(LogType::Error), 0) << c.header;
         if (c.message) {
-            EXPECT_EQ(log.lines[0].second, kNotVmd);
+            EXPECT_EQ(log.messages()[0], kNotVmd);
         }
         EXPECT_EQ(vmd.IKFrames.size(), 2u) << "reading goes on with the same offsets";
     }
@@ -183,8 +183,8 @@ TEST(VmdFormat, HeaderOfFewerThanTwentyCharactersIsAnError) {
     for (int i = 0; i < 15; ++i) w.header += VmdWriter::Sjis("あ");  // 30 bytes, 15 characters
     LogCapture log;
     VMD vmd = LoadBytes(w.Bytes());
-    ASSERT_EQ(log.Count(Level::Error), 1u);
-    EXPECT_TRUE(StartsWith(log.lines[0].second, kError));
+    ASSERT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_TRUE(StartsWith(log.messages()[0], kError));
     EXPECT_EQ(vmd.MotionName, "None");
     EXPECT_TRUE(vmd.BoneKeyFrames.empty());
 }
@@ -230,8 +230,9 @@ TEST(VmdFormat, TrailingBytesAfterTheIkSectionAreReported) {
     w.trailing = "\x01\x02\x03\x04";
     LogCapture log;
     VMD vmd = LoadBytes(w.Bytes());
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], std::make_pair(Level::Information, std::string(kTrailing)));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].type, LogType::Log);
+    EXPECT_EQ(log.messages()[0], kTrailing);
     EXPECT_EQ(vmd.IKFrames.size(), 2u);
     EXPECT_EQ(vmd.BoneKeyFrames.size(), 2u);
 }
@@ -242,9 +243,9 @@ TEST(VmdFormat, FileCutInsideTheSecondMorphRecord) {
     bytes.resize(morphStart + 23 + 10);
     LogCapture log;
     VMD vmd = LoadBytes(bytes);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].first, Level::Error);
-    EXPECT_TRUE(StartsWith(log.lines[0].second, kError));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries()[0].type, LogType::Error);
+    EXPECT_TRUE(StartsWith(log.messages()[0], kError));
     EXPECT_EQ(vmd.BoneKeyFrames.size(), 2u);
     ASSERT_EQ(vmd.FaceKeyFrames.size(), 1u);
     EXPECT_EQ(vmd.FaceKeyFrames[0].MorphName, "まばたき") << "the list being filled stays unsorted";
@@ -266,7 +267,7 @@ TEST(VmdFormat, EveryTruncationKeepsWhatWasReadAndLogsOneError) {
         LogCapture log;
         VMD vmd = LoadBytes(full.substr(0, cut));
         bool clean = cut == full.size() || cut == afterShadow || cut == afterLight;
-        EXPECT_EQ(log.Count(Level::Error), clean ? 0u : 1u) << "cut at " << cut;
+        EXPECT_EQ(log.Count(LogType::Error), clean ? 0 : 1) << "cut at " << cut;
         EXPECT_LE(vmd.BoneKeyFrames.size(), whole.BoneKeyFrames.size());
         EXPECT_LE(vmd.IKFrames.size(), whole.IKFrames.size());
         if (!vmd.IKFrames.empty()) {
@@ -302,7 +303,7 @@ TEST(VmdFormat, HostileCountsReadOnlyWhatIsThere) {
         EXPECT_EQ(vmd.BoneKeyFrames.size(), c.boneKeys) << c.what;
         EXPECT_EQ(vmd.FaceKeyFrames.size(), c.morphKeys) << c.what;
         EXPECT_EQ(vmd.IKFrames.size(), c.ikKeys) << c.what;
-        EXPECT_EQ(log.Count(Level::Error), 1u) << c.what;
+        EXPECT_EQ(log.Count(LogType::Error), 1) << c.what;
     }
 }
 
@@ -315,7 +316,7 @@ TEST(VmdFormat, CountsOfZeroOrLessReadNoRecord) {
         w.ikCount = count;
         LogCapture log;
         VMD vmd = LoadBytes(w.Bytes());
-        EXPECT_TRUE(log.lines.empty()) << count;
+        EXPECT_TRUE(log.entries().empty()) << count;
         EXPECT_TRUE(vmd.BoneKeyFrames.empty());
         EXPECT_EQ(vmd.FaceKeyFrames.size(), 2u);
         EXPECT_EQ(vmd.SelfShadowKeyFrames.size(), 2u);
@@ -335,7 +336,7 @@ TEST(VmdFormat, HostileIkEntryCount) {
     bytes[ikStart + 8] = '\x7f';
     LogCapture log;
     VMD vmd = LoadBytes(bytes);
-    EXPECT_EQ(log.Count(Level::Error), 1u);
+    EXPECT_EQ(log.Count(LogType::Error), 1);
     EXPECT_TRUE(vmd.IKFrames.empty());
     EXPECT_EQ(vmd.SelfShadowKeyFrames.size(), 2u);
 }
