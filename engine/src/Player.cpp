@@ -5,6 +5,7 @@
 #include <map>
 
 #include "World.h"
+#include "engine/Input.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
 
@@ -148,6 +149,7 @@ void Player::Step(double dt) {
         t.realtime = std::chrono::duration<double>(std::chrono::steady_clock::now() - t.realStart).count();
     }
 
+    Input::BeginFrame(static_cast<float>(dt));
     RunHooks(FramePhase::Input);
     if (options_.virtualClock && externalWork.load() > 0 && queue_->empty()) queue_->WaitForWork(kVirtualWaitForWork);
     queue_->Drain();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Services.h"
@@ -17,6 +18,7 @@ TestApp::TestApp(engine::PlayerOptions options) {
     engine::Application::SetPersistentDataPath(dataPath_);
     engine::PlayerPrefs::Open(dataPath_);
     engine::Services::ResetAll();
+    engine::Input::Reset();
     options.virtualClock = true;
     player_.emplace(options);
 }
