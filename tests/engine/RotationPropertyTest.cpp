@@ -343,3 +343,35 @@ TEST(RotationProperty, MatrixInverseAndTrs) {
         for (int k = 0; k < 16; ++k) ASSERT_NEAR(inv[k], expected[k], 1e-3f) << k;
     }
 }
+
+TEST(RotationProperty, CoincidentOppositeAndUnnormalisedInputsStayFinite) {
+    Random r(13);
+    for (int i = 0; i < 1000; ++i) {
+        Quaternion q = r.Rotation();
+        Quaternion neg{-q.x, -q.y, -q.z, -q.w};
+        Quaternion big{q.x * 3, q.y * 3, q.z * 3, q.w * 3};
+        Quaternion ortho{-q.y, q.x, -q.w, q.z};  // dot 0: a half turn away
+        float t = r.Uniform(-0.5f, 1.5f);
+        for (const Quaternion& s : {Quaternion::Slerp(q, q, t), Quaternion::Slerp(q, neg, t),
+                                    Quaternion::SlerpUnclamped(q, neg, t), Quaternion::Lerp(q, neg, t),
+                                    Quaternion::LerpUnclamped(q, ortho, t), Quaternion::Slerp(q, ortho, t)}) {
+            ASSERT_TRUE(IsFinite(s));
+            ASSERT_NEAR(Norm(s), 1.0f, 1e-5f);
+        }
+        ASSERT_TRUE(SameRotation(Quaternion::Slerp(q, neg, t), q));
+        // A scaled quaternion is the same rotation.
+        Vector3 e = big.eulerAngles();
+        ASSERT_TRUE(SameRotation(Quaternion::Euler(e), q, 1e-5f));
+        float angle;
+        Vector3 axis;
+        big.ToAngleAxis(angle, axis);
+        ASSERT_TRUE(SameRotation(Quaternion::AngleAxis(angle, axis), q, 1e-5f));
+        ASSERT_NEAR(Quaternion::Angle(q, ortho), 180.0f, 1e-3f);
+    }
+    float angle;
+    Vector3 axis;
+    Quaternion(0, 0, 0, -1).ToAngleAxis(angle, axis);
+    EXPECT_TRUE(std::isfinite(angle) && std::isfinite(axis.x));
+    EXPECT_EQ(Quaternion(0, 0, 0, 0).eulerAngles(), Vector3::zero);
+    EXPECT_EQ(Quaternion::Normalize({0, 0, 0, 0}), Quaternion::identity);
+}
