@@ -124,3 +124,28 @@ struct Sim {
 inline bool SameBits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
 }  // namespace physics_test
+
+#include "engine/Collider.h"
+#include "engine/Physics.h"
+#include "physics/SwayColliderReader.h"
+
+namespace physics_test {
+
+// What the runtime controller does before a step: refresh the readers, query the colliders
+// around the chains and copy the records of those that have a reader.
+inline std::vector<ColliderRead> CollectColliders(Vector3 center, Vector3 half) {
+    using SwayRuntime::Mono::SwayColliderReader;
+    for (auto& [id, reader] : SwayColliderReader::ColliderTokenDic()) reader->FixedUpdate();
+    engine::Collider* hits[1024];
+    int n = engine::Physics::OverlapBoxNonAlloc(center, half, hits, Quaternion::identity, 0x7FFFFFFF,
+                                                engine::QueryTriggerInteraction::Collide);
+    std::vector<ColliderRead> out;
+    auto& dic = SwayColliderReader::ColliderTokenDic();
+    for (int i = 0; i < n; ++i) {
+        auto it = dic.find(hits[i]->GetInstanceID());
+        if (it != dic.end() && it->second->runtimeCollider) out.push_back(it->second->runtimeCollider->colliderRead);
+    }
+    return out;
+}
+
+}  // namespace physics_test
