@@ -109,9 +109,11 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
     bool started = false;
 
     void Post(std::function<void()> fn) {
-        auto self = shared_from_this();
-        auto wrapped = [self, fn = std::move(fn)] {
-            if (!self->detached.load()) fn();
+        // Weak, so that events still queued on the main thread keep nothing of the socket alive.
+        std::weak_ptr<Core> weak = shared_from_this();
+        auto wrapped = [weak, fn = std::move(fn)] {
+            const auto self = weak.lock();
+            if (self && !self->detached.load()) fn();
         };
         if (options.post) {
             options.post(std::move(wrapped));
@@ -390,6 +392,9 @@ WebSocket::~WebSocket() {
             core_->ioc.stop();
         }
         if (core_->thread.joinable()) core_->thread.join();
+        // Handlers posted after the thread ended (they hold the core) run here and let go.
+        core_->ioc.restart();
+        core_->ioc.poll();
     }
 }
 

@@ -109,6 +109,8 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
     net::io_context ioc;
     tcp::acceptor acceptor{ioc};
     std::thread thread;
+    std::promise<void> done;
+    std::shared_future<void> finished = done.get_future().share();
     int port = 0;
     int nextId = 0;
 
@@ -125,7 +127,10 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
         acceptor.listen();
         port = acceptor.local_endpoint().port();
         Accept();
-        thread = std::thread([this] { ioc.run(); });
+        thread = std::thread([this] {
+            ioc.run();
+            done.set_value();
+        });
     }
 
     void Accept() {
@@ -188,8 +193,13 @@ FakeLiveServer::FakeLiveServer(Options options) : impl_(std::make_shared<Impl>()
 
 FakeLiveServer::~FakeLiveServer() {
     Stop();
-    impl_->ioc.stop();
+    // With the acceptor and every connection closed the io thread runs out of work and ends;
+    // a connection still busy after a while is cut off.
+    if (impl_->finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) impl_->ioc.stop();
     if (impl_->thread.joinable()) impl_->thread.join();
+    impl_->ioc.restart();
+    impl_->ioc.poll();
+    impl_->connections.clear();
 }
 
 std::string FakeLiveServer::Url() const { return "ws://127.0.0.1:" + std::to_string(impl_->port) + "/sub"; }
