@@ -24,6 +24,9 @@ std::map<int, Hook>& Hooks() {
 int nextHookId = 1;
 std::atomic<int> externalWork{0};
 std::thread::id mainThreadId;
+// The running Player's queue, for Post from any thread.
+std::mutex currentQueueMutex;
+std::shared_ptr<MainThreadQueue> currentQueue;
 
 constexpr double kVirtualWaitForWork = 0.02;
 
@@ -86,6 +89,8 @@ Player::Player(PlayerOptions options)
     w.timeState.fixedDeltaTime = options_.fixedDeltaTime;
     w.player = this;
     mainThreadId = mainThread_;
+    std::lock_guard lock(currentQueueMutex);
+    currentQueue = queue_;
 }
 
 Player::~Player() {
@@ -97,6 +102,10 @@ Player::~Player() {
     for (auto& ref : behaviours)
         if (MonoBehaviour* b = ref.get()) detail::SafeCall([&] { b->OnApplicationQuit(); });
     queue_->Close();
+    {
+        std::lock_guard lock(currentQueueMutex);
+        if (currentQueue == queue_) currentQueue.reset();
+    }
     SceneManager::UnloadAll();
     w.pendingDestroy.clear();
     w.pendingStart.clear();
@@ -109,9 +118,12 @@ Player* Player::Current() { return detail::world().player; }
 bool Player::IsMainThread() { return std::this_thread::get_id() == mainThreadId; }
 
 bool Player::Post(std::function<void()> fn) {
-    Player* p = Current();
-    if (!p) return false;
-    return p->queue_->Push(std::move(fn));
+    std::shared_ptr<MainThreadQueue> queue;
+    {
+        std::lock_guard lock(currentQueueMutex);
+        queue = currentQueue;
+    }
+    return queue && queue->Push(std::move(fn));
 }
 
 Player::HookId Player::AddFrameHook(std::function<void()> fn, FramePhase phase) {

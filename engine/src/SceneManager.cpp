@@ -57,8 +57,11 @@ bool SceneManager::HasBuilder(const std::string& nameOrPath) {
     return FindBuilder(nameOrPath, &path) != nullptr;
 }
 
+void SceneManager::LoadSceneImmediate(const std::string& nameOrPath, LoadSceneMode mode) { LoadNow(nameOrPath, mode); }
+void SceneManager::UnloadSceneImmediate(const std::string& nameOrPath) { UnloadNow(nameOrPath); }
+
 void SceneManager::LoadScene(const std::string& nameOrPath, LoadSceneMode mode) {
-    if (detail::world().inFrame) {
+    if (detail::world().inFrame || detail::world().player) {
         state().deferred.push_back({true, nameOrPath, mode});
         return;
     }
@@ -66,7 +69,7 @@ void SceneManager::LoadScene(const std::string& nameOrPath, LoadSceneMode mode) 
 }
 
 void SceneManager::UnloadSceneAsync(const std::string& nameOrPath) {
-    if (detail::world().inFrame) {
+    if (detail::world().inFrame || detail::world().player) {
         state().deferred.push_back({false, nameOrPath, LoadSceneMode::Additive});
         return;
     }

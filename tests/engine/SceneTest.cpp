@@ -65,9 +65,13 @@ TEST(Scenes, LoadAskedInsideAFrameHappensAtItsEndAndUnloadsTheOld) {
     EXPECT_NE(app.Find("Main"), nullptr);
     EXPECT_EQ(SceneManager::sceneCount(), 1);
 
+    // Asked between frames (a test's click): still not inside the caller, at the next frame's end.
     SceneManager::LoadScene("Scenes/First", LoadSceneMode::Additive);
+    EXPECT_EQ(SceneManager::sceneCount(), 1);
+    app.Step(0.02);
     EXPECT_EQ(SceneManager::sceneCount(), 2);
     SceneManager::UnloadSceneAsync("Scenes/Second");
+    app.Step(0.02);
     EXPECT_EQ(SceneManager::sceneCount(), 1);
     EXPECT_EQ(app.Find("Main"), nullptr);
     EXPECT_NE(app.Find("Canvas"), nullptr);
@@ -78,6 +82,7 @@ TEST(Scenes, UnknownSceneIsAnErrorAndObjectsKeptAcrossLoads) {
     TestApp app;
     LogCapture log;
     SceneManager::LoadScene("Scenes/Missing");
+    app.Step(0.02);
     EXPECT_EQ(log.Count(LogType::Error), 1);
     auto* keep = GameObject::Create("Keep");
     Object::DontDestroyOnLoad(keep);

@@ -38,7 +38,7 @@ TestApp::~TestApp() {
     std::filesystem::remove_all(dataPath_, ec);
 }
 
-void TestApp::LoadScene(const std::string& nameOrPath) { engine::SceneManager::LoadScene(nameOrPath); }
+void TestApp::LoadScene(const std::string& nameOrPath) { engine::SceneManager::LoadSceneImmediate(nameOrPath); }
 
 engine::GameObject* TestApp::FindObject(const std::string& path) {
     for (engine::Scene* scene : engine::SceneManager::AllScenes())

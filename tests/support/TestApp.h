@@ -22,6 +22,7 @@ public:
     engine::Player& player() { return *player_; }
     const std::string& dataPath() const { return dataPath_; }
 
+    // Loads at once (as the program's start-up does), replacing the loaded scenes.
     void LoadScene(const std::string& nameOrPath);
 
     // The object at `path` from a root ("Canvas/LoginPanel"), active or not, in any loaded scene;

@@ -9,8 +9,9 @@ namespace engine {
 
 enum class LoadSceneMode { Single, Additive };
 
-// Scenes are made by builders registered under their path ("Scenes/LoginScene"). Loading and
-// unloading asked for inside a frame happen at the end of that frame; outside a frame, at once.
+// Scenes are made by builders registered under their path ("Scenes/LoginScene"). While a Player
+// exists, loading and unloading happen at the end of the current frame (or of the next one when
+// asked between frames), never inside the caller's callback; with no Player, at once.
 class SceneManager {
 public:
     using Builder = std::function<void(Scene&)>;
@@ -20,6 +21,9 @@ public:
 
     static void LoadScene(const std::string& nameOrPath, LoadSceneMode mode = LoadSceneMode::Single);
     static void UnloadSceneAsync(const std::string& nameOrPath);
+    // At once, whatever runs: for tests and program start-up, never from a component's callback.
+    static void LoadSceneImmediate(const std::string& nameOrPath, LoadSceneMode mode = LoadSceneMode::Single);
+    static void UnloadSceneImmediate(const std::string& nameOrPath);
 
     // The active scene; an empty "Untitled" scene is made when none is loaded.
     static Scene* GetActiveScene();
