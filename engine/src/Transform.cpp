@@ -23,28 +23,24 @@ bool Transform::IsChildOf(const Transform* other) const {
 // ---- pose ----
 
 void Transform::MarkDirty() {
-    if (dirty_) {
-        hasChanged = true;
-        return;
-    }
-    std::vector<Transform*> stack{this};
+    hasChanged = true;
+    if (dirty_) return;
+    dirty_ = true;
+    if (children_.empty()) return;
+    std::vector<Transform*> stack(children_.begin(), children_.end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
         t->hasChanged = true;
         if (t->dirty_) continue;
         t->dirty_ = true;
-        for (Transform* c : t->children_) stack.push_back(c);
+        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
     }
 }
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    // Dirty ancestors first, top down.
-    std::vector<const Transform*> chain;
-    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Transform* t = *it;
+    auto compute = [](const Transform* t) {
         const Matrix4x4 local = Matrix4x4::TRS(t->localPosition_, t->localRotation_, t->localScale_);
         if (t->parent_) {
             t->localToWorld_ = t->parent_->localToWorld_ * local;
@@ -54,7 +50,15 @@ void Transform::UpdateWorld() const {
             t->worldRotation_ = t->localRotation_;
         }
         t->dirty_ = false;
+    };
+    if (!parent_ || !parent_->dirty_) {
+        compute(this);
+        return;
     }
+    // Dirty ancestors first, top down.
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) compute(*it);
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
