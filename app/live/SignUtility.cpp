@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/Digest.h"
+#include "engine/WebRequest.h"
 
 namespace Cantrel::Runtime::Utilities {
 
@@ -53,6 +54,18 @@ std::string SignUtility::SigningText(const Headers& orderedHeaders) {
 
 std::string SignUtility::CalculateSignature(const Headers& orderedHeaders) {
     return HmacSHA256(SigningText(orderedHeaders), accessKeySecret);
+}
+
+void SignUtility::SetReqHeader(engine::WebRequest& request, const std::string& jsonParam,
+                               const std::optional<std::string>& cookie) {
+    const Headers headers = OrderAndMd5(jsonParam);
+    const std::string signature = CalculateSignature(headers);
+    for (const auto& [name, value] : headers) request.SetRequestHeader(name, value);
+    request.SetRequestHeader("Authorization", signature);
+    request.SetRequestHeader("Accept", "application/json");
+    request.SetRequestHeader("Content-Type", "application/json");
+    if (cookie) request.SetRequestHeader("Cookie", *cookie);
+    request.SetBody(jsonParam, "application/json");
 }
 
 }  // namespace Cantrel::Runtime::Utilities

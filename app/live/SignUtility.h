@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class WebRequest;
+}
+
 namespace Cantrel::Runtime::Utilities {
 
 // Signs request bodies in the live platform's header scheme.
@@ -17,6 +21,10 @@ public:
     static inline std::string clientId;
     static inline std::string secret;
 
+    // Signs `jsonParam` and sets the signing headers, "Authorization" (the signature), "Accept",
+    // "Content-Type", "Cookie" (when given) and the body's UTF-8 bytes on the request.
+    static void SetReqHeader(engine::WebRequest& request, const std::string& jsonParam,
+                             const std::optional<std::string>& cookie);
     // The six signing headers for a body, ordered by name.
     static Headers OrderAndMd5(std::string_view jsonParam);
     static std::string Md5(std::string_view source);
