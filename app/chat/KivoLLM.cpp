@@ -88,8 +88,8 @@ std::pair<std::string, int> KivoLLM::HandleReply(int status, const std::string& 
     return {reply->answer, reply->isGroup};
 }
 
-void KivoLLM::LogCost() {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopwatch).count();
+void KivoLLM::LogCost(std::chrono::steady_clock::time_point started) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     engine::Debug::Log("KivoLLM cost" + std::to_string(seconds));
 }
 
@@ -123,8 +123,9 @@ engine::Routine KivoLLM::Request(std::string postWord, int dramaId, int type, Te
     co_await request.Send();
 
     auto [answer, isGroup] = HandleReply(Status(request), request.text(), type);
+    const auto started = stopwatch;  // the callback may destroy this component
     if (callback) callback(answer, isGroup);
-    LogCost();
+    LogCost(started);
 }
 
 engine::Routine KivoLLM::RequestVision(std::string postWord, std::string imageBase64, int dramaId, int type,
@@ -141,6 +142,7 @@ engine::Routine KivoLLM::RequestVision(std::string postWord, std::string imageBa
 
     auto [answer, isGroup] = HandleReply(Status(request), request.text(), type);
     (void)isGroup;
+    const auto started = stopwatch;  // the callback may destroy this component
     if (callback) callback(answer);
-    LogCost();
+    LogCost(started);
 }

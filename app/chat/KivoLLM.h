@@ -80,7 +80,7 @@ private:
     RequestData BuildBody(const std::string& query, int dramaId, int type, bool withExtraNpcs) const;
     // Handles a finished transfer: applies the side effects and returns (answer, isGroup).
     std::pair<std::string, int> HandleReply(int status, const std::string& text, int type);
-    void LogCost();
+    static void LogCost(std::chrono::steady_clock::time_point started);
 };
 JSON_RECORD(KivoLLM::RequestData, query, image, npcId, history, dramaId, type, subLLMId, mode, mem, exNpcIds)
 JSON_RECORD(KivoLLM::ResponseData, code, message, data)

@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 // On the virtual clock a transfer is given at least this much real time before its time-out
 // may fire, and frames wait briefly for network activity until then, so virtual time cannot
 // race past a reply that is on its way.
-constexpr double kVirtualMinRealSeconds = 0.5;
+constexpr double kVirtualMinRealSeconds = 1.0;
 constexpr int kVirtualPollMs = 1;
 
 const char* ReasonPhrase(long code) {
