@@ -192,7 +192,9 @@ void VMD::LoadFromFile(const std::string& filePath) {
 }
 
 void VMD::LoadFromStream(BinaryReader& reader) {
-    NameDecoder names;
+    // Decoded names are kept per thread from file to file: the same bone and morph names recur.
+    thread_local NameDecoder names;
+    names.Trim();
     try {
         ReadSections(reader, names);
     } catch (const std::exception& e) {

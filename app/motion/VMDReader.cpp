@@ -124,12 +124,23 @@ VMDReader::BoneKeyFrameGroup::BoneNames VMDReader::BoneKeyFrameGroup::FindBoneNa
 }
 
 void VMDReader::BoneKeyFrameGroup::AddKeyFrame(const BoneKeyFrame& key) {
-    const bool positioned = HasPosition(key);
+    Append(key, key.FrameNumber, HasPosition(key));
+}
+
+void VMDReader::BoneKeyFrameGroup::Append(const BoneKeyFrame& key, int32_t frame, bool positioned) {
     BoneKeyFrames.push_back(&key);
     if (positioned) BonePositionKeyFrames.push_back(&key);
     BoneRotationKeyFrames.push_back(&key);
-    frames_.push_back(key.FrameNumber);
+    frames_.push_back(frame);
     positioned_.push_back(positioned);
+}
+
+void VMDReader::BoneKeyFrameGroup::Reserve(size_t count) {
+    BoneKeyFrames.reserve(BoneKeyFrames.size() + count);
+    BoneRotationKeyFrames.reserve(BoneRotationKeyFrames.size() + count);
+    BonePositionKeyFrames.reserve(BonePositionKeyFrames.size() + count);
+    frames_.reserve(frames_.size() + count);
+    positioned_.reserve(positioned_.size() + count);
 }
 
 void VMDReader::BoneKeyFrameGroup::OrderByFrame() {
@@ -150,7 +161,7 @@ void VMDReader::BoneKeyFrameGroup::OrderByFrame() {
     std::sort(order.begin(), order.end());
     std::vector<const BoneKeyFrame*> sorted(n);
     std::vector<int32_t> frames(n);
-    std::vector<bool> positioned(n);
+    std::vector<uint8_t> positioned(n);
     BonePositionKeyFrames.clear();
     for (size_t i = 0; i < n; ++i) {
         const size_t from = static_cast<size_t>(order[i] & 0xFFFFFFFF);
@@ -283,12 +294,29 @@ void VMDReader::ReadVMD(const std::string& filePath) {
 }
 
 void VMDReader::BuildGroups() {
+    // One pass over the keys for what grouping needs of them, so that each group is then filled,
+    // with its room reserved, without visiting the keys again.
+    struct Entry {
+        BoneNames bone;
+        bool positioned;
+        int32_t frame;
+    };
+    std::vector<Entry> entries(RawVMD.BoneKeyFrames.size());
+    std::vector<size_t> counts(BoneKeyFrameGroups.size());
     const std::string* previousName = nullptr;
     BoneNames name = BoneNames::None;
-    for (const BoneKeyFrame& key : RawVMD.BoneKeyFrames) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const BoneKeyFrame& key = RawVMD.BoneKeyFrames[i];
         if (!previousName || key.Name != *previousName) name = BoneKeyFrameGroup::FindBoneName(key.Name);
         previousName = &key.Name;
-        if (name != BoneNames::None) BoneKeyFrameGroups[static_cast<size_t>(name)].AddKeyFrame(key);
+        entries[i] = {name, HasPosition(key), key.FrameNumber};
+        if (name != BoneNames::None) ++counts[static_cast<size_t>(name)];
+    }
+    for (size_t g = 0; g < counts.size(); ++g) BoneKeyFrameGroups[g].Reserve(counts[g]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (e.bone != BoneNames::None)
+            BoneKeyFrameGroups[static_cast<size_t>(e.bone)].Append(RawVMD.BoneKeyFrames[i], e.frame, e.positioned);
     }
     bool any = false;
     for (BoneKeyFrameGroup& group : BoneKeyFrameGroups) {

@@ -52,6 +52,10 @@ public:
         const BoneKeyFrame* GetKeyFrame(int frameNumber);
 
     private:
+        friend class VMDReader;
+        // AddKeyFrame with the key's frame and position test already known.
+        void Append(const BoneKeyFrame& key, int32_t frame, bool positioned);
+        void Reserve(size_t count);
         const BoneKeyFrame* GetKeyFrameUsingCash(int frameNumber);
         const BoneKeyFrame* GetKeyFrameWithoutCash(int frameNumber);
         const BoneKeyFrame* Finish();
@@ -59,7 +63,7 @@ public:
         // Frame and position flag of each key of BoneKeyFrames, kept beside it so that ordering
         // does not visit the keys again.
         std::vector<int32_t> frames_;
-        std::vector<bool> positioned_;
+        std::vector<uint8_t> positioned_;
     };
 
     // The keys of one morph.

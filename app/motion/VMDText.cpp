@@ -38,41 +38,52 @@ void NameDecoder::Decode(std::span<const std::uint8_t> raw, std::string& name) {
         name = found->second;
         return;
     }
-    unsigned char padded[16] = {};
-    if (width == 15) std::memcpy(padded, raw.data(), 15);  // bone and morph names: a fixed-size copy
-    else if (width > 0) std::memcpy(padded, raw.data(), width);
-    std::uint64_t lo, hi;
-    std::memcpy(&lo, padded, 8);
-    std::memcpy(&hi, padded + 8, 8);
+    // The field as two words, read straight from the bytes (bytes past the field are zero).
+    std::uint64_t lo = 0, hi = 0;
+    if (width >= 8) {
+        std::memcpy(&lo, raw.data(), 8);
+        std::memcpy(&hi, raw.data() + width - 8, 8);
+        hi = width == 8 ? 0 : hi >> (8 * (16 - width));
+    } else {
+        for (std::size_t i = 0; i < width; ++i) lo |= static_cast<std::uint64_t>(raw[i]) << (8 * i);
+    }
     if (shortNames_.empty()) shortNames_.resize(256);
     const std::size_t mask = shortNames_.size() - 1;
     for (std::size_t i = Mix(lo, hi, width) & mask;; i = (i + 1) & mask) {
         ShortName& slot = shortNames_[i];
         if (slot.width == width + 1 && slot.lo == lo && slot.hi == hi) {
-            name = slot.name;
+            name = names_[slot.index];
             return;
         }
         if (slot.width == 0) {
             slot.lo = lo;
             slot.hi = hi;
             slot.width = static_cast<std::uint32_t>(width + 1);
-            slot.name = DecodeField(raw);
-            name = slot.name;
-            if (++shortCount_ * 2 > shortNames_.size()) Grow();
+            slot.index = static_cast<std::uint32_t>(names_.size());
+            names_.push_back(DecodeField(raw));
+            name = names_.back();
+            if (names_.size() * 2 > shortNames_.size()) Grow();
             return;
         }
     }
+}
+
+void NameDecoder::Trim() {
+    if (names_.size() + longNames_.size() <= MaxNames) return;
+    shortNames_.clear();
+    names_.clear();
+    longNames_.clear();
 }
 
 void NameDecoder::Grow() {
     std::vector<ShortName> old(shortNames_.size() * 2);
     old.swap(shortNames_);
     const std::size_t mask = shortNames_.size() - 1;
-    for (ShortName& entry : old) {
+    for (const ShortName& entry : old) {
         if (entry.width == 0) continue;
         std::size_t j = Mix(entry.lo, entry.hi, entry.width - 1) & mask;
         while (shortNames_[j].width != 0) j = (j + 1) & mask;
-        shortNames_[j] = std::move(entry);
+        shortNames_[j] = entry;
     }
 }
 

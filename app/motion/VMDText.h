@@ -23,18 +23,22 @@ public:
         return name;
     }
 
+    // Forgets everything once more than a bounded number of names are kept.
+    void Trim();
+
 private:
+    static constexpr std::size_t MaxNames = 1 << 14;
     // Fields of up to 16 bytes (bone and morph names) in an open-addressed table keyed by the
     // zero-padded bytes; longer ones in a map.
     struct ShortName {
         std::uint64_t lo = 0, hi = 0;
-        std::uint32_t width = 0;  // 0: empty slot
-        std::string name;
+        std::uint32_t width = 0;  // field width + 1; 0: empty slot
+        std::uint32_t index = 0;  // into names_
     };
     void Grow();
 
     std::vector<ShortName> shortNames_;
-    std::size_t shortCount_ = 0;
+    std::vector<std::string> names_;
     std::unordered_map<std::string, std::string> longNames_;
 };
 

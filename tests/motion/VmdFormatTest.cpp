@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <span>
+
+#include "engine/TextEncoding.h"
 
 #include "MotionTestSupport.h"
 
@@ -349,4 +352,20 @@ TEST(VmdFormat, FilesOnDisk) {
     EXPECT_EQ(vmd.IKFrames.size(), 2u);
     EXPECT_THROW(VMD((dir.path / "missing.vmd").string()), std::runtime_error);
     EXPECT_THROW(VMD(dir.path.string()), std::runtime_error);  // a folder cannot be read
+}
+
+// Remembered names must never stand in for a field that differs in any byte, whatever its width.
+TEST(VmdFormat, NameDecoderMatchesDirectDecodingForEveryWidth) {
+    const std::string base = VmdWriter::Sjis("右つま先ＩＫ") + std::string("\0\xfd\xfd", 3) + "abcdefgh";
+    RendoVMDReader::NameDecoder decoder;
+    for (size_t width = 0; width <= base.size(); ++width) {
+        for (size_t changed = 0; changed <= width; ++changed) {
+            std::string field = base.substr(0, width);
+            if (changed < width) field[changed] = static_cast<char>(field[changed] ^ 0x01);
+            std::span<const uint8_t> raw(reinterpret_cast<const uint8_t*>(field.data()), field.size());
+            std::string expected = RendoVMDReader::TrimNameField(engine::TextEncoding::GetEncoding(932).GetString(raw));
+            EXPECT_EQ(decoder.Decode(raw), expected) << "width " << width << ", byte " << changed;
+            EXPECT_EQ(decoder.Decode(raw), expected) << "again: width " << width << ", byte " << changed;
+        }
+    }
 }
