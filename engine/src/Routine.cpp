@@ -44,7 +44,21 @@ void RunWaiters(WaitPhase phase) {
     const size_t n = list.size();
     for (size_t i = 0; i < n && i < list.size(); ++i) {
         Waiter* w = list[i];
-        if (!w || !w->Ready()) continue;
+        if (!w) continue;
+        bool ready = false;
+        try {
+            ready = w->Ready();
+        } catch (...) {
+            // A failing condition: logged, and the routine waits no more (it stays suspended
+            // until its host stops it).
+            Debug::LogException(std::current_exception());
+            if (list[i] == w) {
+                list[i] = nullptr;
+                w->index_ = static_cast<size_t>(-1);
+            }
+            continue;
+        }
+        if (!ready) continue;
         // The waiter may have been released by Ready (a predicate that stops routines).
         if (list[i] != w) continue;
         list[i] = nullptr;

@@ -213,6 +213,28 @@ TEST(Routine, ExceptionIsLoggedAndReachesTheAwaitingRoutine) {
     EXPECT_EQ(log.Count("escaped"), 1);
 }
 
+TEST(Routine, ThrowingWaitConditionIsLoggedAndDoesNotEscapeTheFrame) {
+    struct Waits : MonoBehaviour {
+        bool after = false;
+        int calls = 0;
+        Routine Run() {
+            // False when first asked, then throws when the frame loop asks again.
+            co_await WaitUntil{[this]() -> bool {
+                if (calls++ > 0) throw std::runtime_error("bad condition");
+                return false;
+            }};
+            after = true;
+        }
+    };
+    TestApp app;
+    LogCapture log;
+    auto* w = GameObject::Create("W")->AddComponent<Waits>();
+    w->StartCoroutine(w->Run());
+    app.RunFor(0.1);
+    EXPECT_FALSE(w->after);
+    EXPECT_EQ(log.Count("bad condition"), 1);
+}
+
 TEST(Routine, StartRefusedOnAnInactiveObject) {
     TestApp app;
     LogCapture log;
