@@ -185,3 +185,39 @@ TEST(NativeMultiHashMap, KeepsEveryValueInInsertionOrderAcrossGrowth) {
     EXPECT_FALSE(map.IsCreated());
     EXPECT_FALSE(map.TryGetFirstValue(0, v, it));
 }
+
+#include "engine/GameObject.h"
+#include "engine/Player.h"
+#include "engine/Transform.h"
+#include "engine/Quaternion.h"
+
+namespace {
+// Turns every bone by 10 degrees about z and records the world angle it then has.
+struct TurnJob {
+    float* angles;
+    void Execute(int i, Transform& t) {
+        t.SetLocalRotation(Quaternion::Euler(0, 0, 10));
+        angles[i] = t.rotation().eulerAngles().z;
+    }
+};
+}  // namespace
+
+TEST(Jobs, TransformJobsRunInIndexOrderSoChildrenSeeTheirParents) {
+    Player player;
+    std::vector<Transform*> bones;
+    Transform* parent = nullptr;
+    for (int i = 0; i < 6; ++i) {
+        auto* go = GameObject::Create("Bone", parent);
+        parent = go->transform();
+        bones.push_back(parent);
+    }
+    TransformAccessArray list(bones);
+    std::vector<float> angles(6, -1);
+    ScheduleTransforms(TurnJob{angles.data()}, list).Complete();
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(angles[i], 10.0f * (i + 1), 1e-3f) << i;
+    std::fill(angles.begin(), angles.end(), -1.0f);
+    TurnJob inPlace{angles.data()};
+    jobs::RunTransforms(inPlace, list);
+    EXPECT_NEAR(angles[5], 60.0f, 1e-3f);
+    Object::DestroyImmediate(bones[0]->gameObject());
+}
