@@ -81,9 +81,10 @@ public:
             held_.push_back(s);
             return;
         }
-        PushLocked(s);
+        int copies = PushLocked(s);
         lock.unlock();
-        cv_.notify_all();
+        if (copies == 1) cv_.notify_one();
+        else if (copies > 1) cv_.notify_all();
     }
 
     void SetHold(bool hold) {
@@ -105,9 +106,10 @@ public:
     }
 
 private:
-    void PushLocked(const std::shared_ptr<JobState>& s) {
+    int PushLocked(const std::shared_ptr<JobState>& s) {
         int copies = std::min(s->batches, workers_);
         for (int i = 0; i < copies; ++i) queue_.push_back(s);
+        return copies;
     }
 
     void Loop() {
@@ -157,7 +159,31 @@ std::shared_ptr<JobState> Submit(std::function<void(int)> run, int batches,
     return s;
 }
 
+namespace {
+std::mutex transformJobsLock;
+std::vector<std::weak_ptr<JobState>> transformJobs;
+}  // namespace
+
+void TrackTransformJob(const std::shared_ptr<JobState>& state) {
+    std::lock_guard lock(transformJobsLock);
+    std::erase_if(transformJobs, [](const std::weak_ptr<JobState>& w) {
+        auto s = w.lock();
+        return !s || s->done.load(std::memory_order_acquire);
+    });
+    transformJobs.push_back(state);
+}
+
 }  // namespace detail
+
+void CompleteTransformJobs() {
+    std::vector<std::weak_ptr<detail::JobState>> pending;
+    {
+        std::lock_guard lock(detail::transformJobsLock);
+        pending.swap(detail::transformJobs);
+    }
+    for (auto& w : pending)
+        if (auto s = w.lock()) JobHandle(s).Complete();
+}
 
 void JobHandle::Complete() {
     if (!state_) return;

@@ -219,5 +219,13 @@ TEST(Jobs, TransformJobsRunInIndexOrderSoChildrenSeeTheirParents) {
     TurnJob inPlace{angles.data()};
     jobs::RunTransforms(inPlace, list);
     EXPECT_NEAR(angles[5], 60.0f, 1e-3f);
+    {
+        HoldGuard hold;
+        JobHandle pending = ScheduleTransforms(TurnJob{angles.data()}, list);
+        EXPECT_FALSE(pending.IsCompleted());
+        CompleteTransformJobs();
+        EXPECT_TRUE(pending.IsCompleted());
+        EXPECT_NEAR(angles[0], 10.0f, 1e-3f);
+    }
     Object::DestroyImmediate(bones[0]->gameObject());
 }

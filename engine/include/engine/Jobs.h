@@ -37,6 +37,7 @@ struct JobState {
 
 std::shared_ptr<JobState> Submit(std::function<void(int)> run, int batches,
                                  std::vector<std::shared_ptr<JobState>> deps);
+void TrackTransformJob(const std::shared_ptr<JobState>& state);
 
 }  // namespace detail
 
@@ -89,6 +90,10 @@ int WorkerCount();
 // Starts queued work on the workers. Work here starts when it is scheduled, so this only exists
 // for callers that flush at fixed points.
 void ScheduleBatchedJobs();
+
+// Waits for every job scheduled over a transform list that has not finished yet. Main-thread
+// code that is about to touch bones a job may still be writing calls this first.
+void CompleteTransformJobs();
 
 // Test mode: while on, scheduled jobs are held pending (IsCompleted stays false) until the mode
 // is switched off or their handle is completed.
@@ -154,11 +159,13 @@ JobHandle ScheduleTransforms(const Job& job, const TransformAccessArray& transfo
                              JobHandle dependsOn = {}) {
     auto copy = std::make_shared<Job>(job);
     const TransformAccessArray* list = &transforms;
-    return JobHandle(detail::Submit(
+    auto state = detail::Submit(
         [copy, list](int) {
             for (int i = 0; i < list->length(); ++i) copy->Execute(i, *(*list)[i]);
         },
-        1, {dependsOn.state()}));
+        1, {dependsOn.state()});
+    detail::TrackTransformJob(state);
+    return JobHandle(std::move(state));
 }
 
 }  // namespace jobs
