@@ -19,8 +19,7 @@ using Group = VMDReader::BoneKeyFrameGroup;
 
 namespace {
 
-std::vector<int> Frames(const VMDReader::BoneKeyFrameGroup& g, const std::vector<const VMD::BoneKeyFrame*>& keys) {
-    (void)g;
+std::vector<int> Frames(const std::vector<const VMD::BoneKeyFrame*>& keys) {
     std::vector<int> frames;
     for (const auto* k : keys) frames.push_back(k->FrameNumber);
     return frames;
@@ -78,11 +77,11 @@ TEST(KeyFrameTable, KeysOutOfOrderAreSortedAndFrameCountIgnoresMorphs) {
     VMDReader reader = ReaderOf(w);
     EXPECT_EQ(reader.FrameCount, 300);
     const Group& head = *reader.GetBoneKeyFrameGroup(BoneNames::頭);
-    EXPECT_EQ(Frames(head, head.BoneKeyFrames), (std::vector<int>{0, 10, 20}));
-    EXPECT_EQ(Frames(head, head.BoneRotationKeyFrames), (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(Frames(head.BoneKeyFrames), (std::vector<int>{0, 10, 20}));
+    EXPECT_EQ(Frames(head.BoneRotationKeyFrames), (std::vector<int>{0, 10, 20}));
     EXPECT_TRUE(head.BonePositionKeyFrames.empty());
     const Group& center = *reader.GetBoneKeyFrameGroup(BoneNames::センター);
-    EXPECT_EQ(Frames(center, center.BonePositionKeyFrames), (std::vector<int>{5, 300}));
+    EXPECT_EQ(Frames(center.BonePositionKeyFrames), (std::vector<int>{5, 300}));
     EXPECT_EQ(head.BoneKeyFrames[0], &reader.RawVMD.BoneKeyFrames[2]) << "keys are shared, not copied";
     ASSERT_EQ(reader.FaceKeyFrameGroups.size(), 2u);
     const auto& a = reader.FaceKeyFrameGroups.at("あ");
@@ -100,20 +99,13 @@ TEST(KeyFrameTable, ZeroPositionKeyIsPassedOverByPositionInterpolation) {
     Group& g = *reader.GetBoneKeyFrameGroup(BoneNames::センター);
     EXPECT_EQ(g.BonePositionKeyFrames.size(), 2u);
     EXPECT_EQ(g.BoneRotationKeyFrames.size(), 3u);
-    for (int f : {9, 10}) {  // the step-by-step path, then a fresh full search
-        g.GetKeyFrame(f);
-        if (f == 9) continue;
-        EXPECT_EQ(g.CurrentKeyFrame->FrameNumber, 10);
-        EXPECT_EQ(g.LastPositionKeyFrame->FrameNumber, 0);
-        EXPECT_EQ(g.NextPositionKeyFrame->FrameNumber, 20);
-        EXPECT_EQ(g.LastRotationKeyFrame->FrameNumber, 10);
-        Vector3 p = VMDReader::InterporatePosition(reader, BoneNames::センター, 10);
-        EXPECT_FLOAT_EQ(p.x, -2.0f) << "halfway from -1 toward -3";
-    }
-    g.frameNumberCash = 100;
-    g.GetKeyFrame(10);
+    g.GetKeyFrame(9);
+    g.GetKeyFrame(10);  // step by step
+    EXPECT_EQ(g.CurrentKeyFrame->FrameNumber, 10);
     EXPECT_EQ(g.LastPositionKeyFrame->FrameNumber, 0);
     EXPECT_EQ(g.NextPositionKeyFrame->FrameNumber, 20);
+    EXPECT_EQ(g.LastRotationKeyFrame->FrameNumber, 10);
+    EXPECT_FLOAT_EQ(VMDReader::InterporatePosition(reader, BoneNames::センター, 10).x, -2.0f) << "halfway from -1 to -3";
     VMDReader stepping = ReaderOf(w), reference = ReaderOf(w);
     EXPECT_EQ(motion_test::CompareWithFullSearch(stepping, reference, Range(0, 25)), "");
 }
