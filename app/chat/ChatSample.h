@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat/ChatHistoryItem.h"
+#include "chat/ChatHistoryListPanelScript.h"
+#include "chat/ChatDramaPanel.h"
+#include "chat/KivoLLM.h"
+#include "chat/LLM.h"
+#include "chat/StageServices.h"
+#include "chat/STT.h"
+#include "chat/TTS.h"
+#include "chat/VoiceInputs.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
+#include "engine/GameObject.h"
+#include "engine/InputField.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/RawImage.h"
+#include "engine/Routine.h"
+#include "engine/ScrollRect.h"
+#include "engine/Text.h"
+
+using GroupChatItem = KivoLLM::GroupChatItem;
+
+// The three service components of the chat hub, set in the scene.
+struct ChatSetting {
+    engine::Ref<LLM> m_ChatModel;
+    engine::Ref<TTS> m_TextToSpeech;
+    engine::Ref<STT> m_SpeechToText;
+};
+
+// One bubble of the older in-hub history view.
+class ChatPrefab : public engine::MonoBehaviour {
+public:
+    engine::Ref<engine::Text> m_Text;
+    void SetText(const std::string& msg) {
+        if (m_Text) m_Text->text = msg;
+    }
+};
+
+// The chat hub: every way of talking to the current character enters here. It keeps the turn
+// state, the visible history and the chat widgets it drives, sends the turn to the language model
+// and plays the reply: history entry, speech, typed bubble, end of the turn.
+class ChatSample : public engine::MonoBehaviour {
+public:
+    using ClipCallback = TTS::ClipCallback;
+    using ClipTextCallback = TTS::ClipTextCallback;
+    using ReplyCallback = std::function<void(const std::string&, int)>;
+
+    // Scene references and settings.
+    ChatSetting m_ChatSettings;
+    engine::Ref<engine::InputField> m_InputWord;
+    engine::Ref<engine::Text> m_TextBack;
+    engine::Ref<engine::Button> m_CommitMsgBtn;
+    engine::Ref<engine::AudioSource> m_AudioSource;
+    bool m_IsVoiceMode = true;
+    bool m_AutoSend = true;
+    engine::Ref<engine::Button> m_VoiceInputBotton;
+    engine::Ref<VoiceInputs> m_VoiceInputs;
+    // The drama panel; outside a drama its dramaId is -1.
+    std::shared_ptr<ChatDramaPanel> dramaChatPanelScript = std::make_shared<NoDramaPanel>();
+    engine::Ref<ChatHistoryListPanelScript> chatHistoryPanelScript;
+    engine::Ref<engine::Text> _talkMessage;
+    engine::Ref<engine::RawImage> _visionChatRawImage;
+    engine::Ref<DanceTriggleWordList> danceListPanelScript;
+    engine::Ref<BuiltInPerformer> npcDance;
+
+    // Older in-hub history view.
+    engine::Ref<engine::GameObject> m_ChatPanel;
+    engine::Ref<engine::GameObject> m_HistoryPanel;
+    engine::Ref<engine::Transform> m_rootTrans;
+    engine::Ref<engine::GameObject> m_PostChatPrefab;
+    engine::Ref<engine::GameObject> m_RobotChatPrefab;
+    engine::Ref<engine::ScrollRect> m_ScroTectObject;
+    std::vector<engine::Ref<engine::GameObject>> m_TempChatBox;
+
+    // Turn state.
+    bool isChatting = false;
+    bool _isTypingWords = false;
+    bool _isTypeWordsSkip = false;
+    bool isAutoDramaCallback = false;
+    std::vector<std::shared_ptr<ChatHistoryItem>> m_ChatHistory;
+    float chatPanelDisappearTimer = 0.0f;
+    int _npcActStatus = 0;
+
+    // Typed display.
+    float m_WordWaitTime = 0.1f;
+    bool m_WriteState = false;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Wiring.
+    void UpdateChatPanel(engine::InputField* inputWord, engine::Text* textBack, engine::Button* commitMsgBtn);
+
+    // Turn state.
+    void startChat();
+    void endChat();
+    void SetAnimator(const std::string& para, int value);
+    void OnInputFieldChange(const std::string& text);
+
+    // Sending.
+    void SendData();
+    void SendData(const std::string& postWord);
+    void SendDataVision(const std::string& postWord, const std::string& imageVision);
+    void SendInteractChat(const std::string& userAct, int type);
+    void chatNPC(const std::string& msg, ReplyCallback callback);
+    void chatNPCManual(const std::string& chattext);
+
+    // Speech input.
+    void StartRecord();
+    void StopRecord();
+    void AcceptClip(std::shared_ptr<engine::AudioClip> clip);
+    void VadSTT(const std::string& wavFilePath);
+    void DealingTextCallback(const std::string& msg);
+    void AcceptData(const std::vector<std::uint8_t>& data);
+    void SetTextVisible(engine::Text* textbox);
+
+    // History and memory.
+    void clearChatHistoryAndMem();
+    void clearShortMem();
+    std::vector<std::shared_ptr<ChatHistoryItem>>& GetChatHistoryList() { return m_ChatHistory; }
+    void RecallChatHistory(const ChatHistoryItem* item);
+    void UpdateNPC(engine::GameObject* npc);
+    void SetNpcActStatus(int status) { _npcActStatus = status; }
+    void SetTalkMessage(const std::string& message);
+    void OpenAndGetHistory();
+    void BackChatMode();
+
+    // Reply handling.
+    void CallBack(const std::string& response, int isGroup);
+    void CallBack(const std::string& response);
+    void CallBackEx(const std::string& response, ClipTextCallback callback);
+
+    // Playback.
+    void PlayVoice(std::shared_ptr<engine::AudioClip> clip, const std::string& response);
+    void PlayVoice(std::shared_ptr<engine::AudioClip> clip, const std::string& response, std::function<void()> callback);
+    void PlayVoiceEx(std::shared_ptr<engine::AudioClip> clip, const std::string& response, std::function<void()> callback);
+    void PlayVoiceNoType(std::shared_ptr<engine::AudioClip> clip);
+
+    // Speech for other features.
+    void SpeakText(const std::string& response, ClipTextCallback callback);
+    void SpeakText(const std::string& response, ClipTextCallback callback, const std::string& tempFileNameNoSuffix);
+    void SpeakTextTest(int voiceid, ClipCallback callback);
+    void SpeakTextManual(const std::string& response);
+    bool requestAudioClip(const std::string& uri, ClipCallback callback);
+    // A lasting copy of a speech file, named after the character and the file's MD5; "" when
+    // there is nothing to copy or the copy failed.
+    std::string getAudioClipFilePath(const std::string& tempFilePath);
+
+    // Typed display.
+    void StartTypeWords(const std::string& msg);
+    void StartTypeWords(const std::string& msg, float duration);
+    void StartTypeWords(const std::string& msg, const std::string& preMsg, bool end);
+    void StartTypeWords(const std::string& msg, const std::string& preMsg, float duration, bool end);
+
+    // True when replies are spoken rather than only typed.
+    bool IsVoiceReply() const;
+
+private:
+    engine::Routine PostSTT(std::string audioFilePath, std::string format);
+    engine::Routine SetTextPerWord(std::string msg, std::string preMsg, float duration, bool end);
+    engine::Routine PlayGroupChatSequentially(std::vector<GroupChatItem> items);
+    engine::Routine AudioPlayFinished(float time, std::function<void()> callback);
+    engine::Routine LoadAudioClip(std::string uri, ClipCallback callback);
+    engine::Routine HideTextLater(engine::Ref<engine::Text> textbox);
+    engine::Routine ShowHistoryBubbles();
+
+    void ReplyArrived(const std::string& response, int isGroup, bool allowGroup);
+    void BeginTurn(const std::string& text, bool addToHistory);
+    void RefreshHistoryPanel();
+    void SetBubble(const std::string& text);
+    void SetCommitButtonText(const std::string& text);
+    void ClearChatBox();
+    ReplyCallback TextReplyCallback();
+    ClipTextCallback PlayVoiceCallback();
+    void PlayClipOn(engine::AudioSource* source, const std::shared_ptr<engine::AudioClip>& clip);
+};
