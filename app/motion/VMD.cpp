@@ -138,10 +138,18 @@ void ReadList(BinaryReader& reader, std::vector<Record>& list, size_t minRecordS
     for (int32_t i = 0; i < count; ++i) list.emplace_back(reader, args...);
 }
 
+// Stable sort by key: sorts (key, position) pairs, then moves each record once.
 template <typename Record, typename Key>
 void StableSortBy(std::vector<Record>& list, Key key) {
     auto less = [&](const Record& a, const Record& b) { return key(a) < key(b); };
-    if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
+    if (std::is_sorted(list.begin(), list.end(), less)) return;
+    std::vector<std::pair<int64_t, size_t>> order(list.size());
+    for (size_t i = 0; i < list.size(); ++i) order[i] = {static_cast<int64_t>(key(list[i])), i};
+    std::sort(order.begin(), order.end());
+    std::vector<Record> sorted;
+    sorted.reserve(list.size());
+    for (const auto& entry : order) sorted.push_back(std::move(list[entry.second]));
+    list = std::move(sorted);
 }
 
 std::string TypeName(const std::exception& e) {

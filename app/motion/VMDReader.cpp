@@ -289,7 +289,12 @@ void VMDReader::InitializeBoneKeyFrameGroups() {
 }
 
 void VMDReader::ReadVMD(const std::string& filePath) {
-    RawVMD = VMD(filePath);
+    VMD vmd(filePath);
+    // The groups point into the record being replaced: start them again.
+    InitializeBoneKeyFrameGroups();
+    FaceKeyFrameGroups.clear();
+    FrameCount = 0;
+    RawVMD = std::move(vmd);
     BuildGroups();
 }
 
@@ -303,12 +308,9 @@ void VMDReader::BuildGroups() {
     };
     std::vector<Entry> entries(RawVMD.BoneKeyFrames.size());
     std::vector<size_t> counts(BoneKeyFrameGroups.size());
-    const std::string* previousName = nullptr;
-    BoneNames name = BoneNames::None;
     for (size_t i = 0; i < entries.size(); ++i) {
         const BoneKeyFrame& key = RawVMD.BoneKeyFrames[i];
-        if (!previousName || key.Name != *previousName) name = BoneKeyFrameGroup::FindBoneName(key.Name);
-        previousName = &key.Name;
+        const BoneNames name = BoneKeyFrameGroup::FindBoneName(key.Name);
         entries[i] = {name, HasPosition(key), key.FrameNumber};
         if (name != BoneNames::None) ++counts[static_cast<size_t>(name)];
     }

@@ -278,6 +278,12 @@ TEST(KeyFrameTable, IkSwitchRecordsReachTheReader) {
     }
     EXPECT_EQ(switches, "0+:左足ＩＫ1,右足ＩＫ1,左つま先ＩＫ1,30+:左足ＩＫ0,右足ＩＫ1,60-:左足ＩＫ1,");
 
+    // Reading again replaces the tables instead of adding to them.
+    reader.ReadVMD(path);
+    EXPECT_EQ(reader.GetBoneKeyFrameGroup(BoneNames::左足ＩＫ)->BoneKeyFrames.size(), 2u);
+    reader.GetBoneKeyFrame(BoneNames::左足ＩＫ, 45);
+    EXPECT_FLOAT_EQ(VMDReader::InterporatePosition(reader, BoneNames::左足ＩＫ, 45).y, 1.5f);
+
 }
 
 TEST(KeyFrameTable, ReadsOnAWorkerAndResumesOnTheMainThread) {
