@@ -14,6 +14,10 @@
 #include "engine/Scene.h"
 #include "engine/Toast.h"
 #include "shell/MD5Util.h"
+#include "shell/StringUtil.h"
+#include "engine/Base64.h"
+#include "engine/RawImage.h"
+#include "engine/Texture2D.h"
 
 namespace fs = std::filesystem;
 using engine::GameObject;
@@ -304,7 +308,7 @@ TEST_F(ChatTurn, TwoSynthesesInARowEachPlayTheirOwnAudio) {
     server.On("POST", kTts, [&](const ReceivedRequest& req) {
         bool first = (*req.Json())["text"] == "甲甲甲";
         Reply reply = Reply::Bytes(AsString(EncodeToneMp3(first ? 2.0 : 0.5)), "audio/mpeg");
-        if (first) reply.Delay(0.3);
+        if (first) reply.Delay(0.25);
         return reply;
     });
     Say("你好");
@@ -456,4 +460,111 @@ TEST_F(ChatTurn, LastingCopiesOfSpeechFilesAndClipLoading) {
     ASSERT_TRUE(app.RunUntil([&] { return calls == 2; }));
     EXPECT_FALSE(clip);
     EXPECT_TRUE(log.Contains("请求音频失败: HTTP/1.1 404 Not Found"));
+}
+
+TEST_F(ChatTurn, RecognisedSpeechBecomesATurnAndTheRecordingIsDeletedWhateverTheOutcome) {
+    const char* stt = "/api/front/ai/chat/stt/recognize";
+    server.On("POST", kText, Reply::Json(LlmReply("嗯")));
+    server.On("POST", kTts, Mp3Reply(0.3));
+    struct Case { Reply reply; std::string shown; bool sent; };
+    const Case cases[] = {
+        {Reply::Json(R"({"code":200,"message":"你好"})"), "你好", true},
+        {Reply::Json(R"({"code":200,"message":""})"), "抱歉！未能检测到任何声音，请检查设备", false},
+        {Reply::Json(R"({"code":500,"message":"格式错误"})"), "语音识别失败。原因：格式错误", false},
+        {Reply::Status(500), "语音识别失败: HTTP/1.1 500 Internal Server Error", false},
+    };
+    int sent = 0;
+    for (const Case& c : cases) {
+        server.On("POST", stt, c.reply);
+        std::string wav = app.dataPath() + "/utterance.wav";
+        { std::ofstream(wav, std::ios::binary) << AsString(EncodeToneWav(0.2)); }
+        hub->VadSTT(wav);
+        ASSERT_TRUE(app.RunUntil([&] { return !fs::exists(wav); })) << c.shown;
+        EXPECT_EQ(input->text(), c.shown);
+        if (c.sent) {
+            ++sent;
+            EXPECT_TRUE(hub->isChatting);
+            EXPECT_EQ(HistoryTexts().back(), "user:你好");
+            ASSERT_TRUE(RunUntilIdle());
+        } else {
+            EXPECT_EQ(engine::Toast::Last(), c.shown);
+            EXPECT_FALSE(hub->isChatting);
+        }
+    }
+    EXPECT_TRUE(app.RunUntil([&] { return server.Count(kText) == sent; }));
+    auto upload = server.Last(stt);
+    EXPECT_EQ(upload.Header("Authori-zation"), "token-123");
+    ASSERT_TRUE(upload.Part("file"));
+    EXPECT_EQ(upload.Part("file")->filename, "utterance.wav");
+    EXPECT_EQ(upload.Part("file")->contentType, "application/octet-stream");
+    EXPECT_EQ(upload.Part("file")->data, AsString(EncodeToneWav(0.2)));
+    EXPECT_EQ(upload.Part("format")->data, "wav");
+}
+
+TEST_F(ChatTurn, APushToTalkClipIsUploadedAsMp3) {
+    const char* stt = "/api/front/ai/chat/stt/recognize";
+    server.On("POST", stt, Reply::Json(R"({"code":200,"message":""})"));
+    hub->AcceptClip(engine::AudioClip::Create("rec", 30 * 8000, 1, 8000));
+    ASSERT_TRUE(app.RunUntil([&] { return server.Count(stt) == 1; }));
+    auto upload = server.Last(stt);
+    EXPECT_EQ(upload.Part("format")->data, "mp3");
+    const std::string name = upload.Part("file")->filename;
+    EXPECT_EQ(name.rfind("voice-", 0), 0u);
+    EXPECT_TRUE(StringUtil::isExtension(name, ".mp3"));
+    std::vector<std::uint8_t> mp3(upload.Part("file")->data.begin(), upload.Part("file")->data.end());
+    auto clip = engine::AudioClip::DecodeMp3(mp3);
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->length(), 30.0f, 0.5f);
+    app.RunFor(0.2);
+    for (const auto& entry : fs::directory_iterator(app.dataPath()))  // neither WAV nor MP3 is left
+        EXPECT_EQ(entry.path().filename().string().rfind("voice-", 0), std::string::npos) << entry.path();
+}
+
+TEST_F(ChatTurn, WithTheCameraPreviewShownAnUtteranceGoesToTheVisionEndpoint) {
+    const char* vision = "/api/front/ai/chat/vision";
+    ChatPanelScipt::isChatVoiceEnable = false;
+    server.On("POST", kText, Reply::Json(LlmReply("文字")));
+    server.On("POST", vision, Reply::Json(LlmReply("看到了")));
+    auto* preview = GameObject::Create("Preview")->AddComponent<engine::RawImage>();
+    hub->_visionChatRawImage = preview;
+
+    hub->DealingTextCallback("这是什么");  // no picture yet: the text endpoint
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(server.Count(vision), 0);
+    EXPECT_EQ(input->text(), "这是什么");  // the sent utterance stays visible
+
+    preview->texture = std::make_shared<engine::Texture2D>(8, 8, engine::TextureFormat::RGBA32, false);
+    hub->DealingTextCallback("这是什么");
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(server.Count(vision), 1);
+    auto body = *server.Last(vision).Json();
+    auto jpeg = engine::Base64::Decode(body["image"].get<std::string>());
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ((*jpeg)[0], 0xFF);
+    EXPECT_EQ((*jpeg)[1], 0xD8);
+    EXPECT_EQ(HistoryTexts().back(), "assistant:看到了");
+
+    preview->gameObject()->SetActive(false);  // hidden preview: text again
+    hub->DealingTextCallback("还有吗");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(server.Count(vision), 1);
+}
+
+TEST_F(ChatTurn, DuringADramaARecognisedLineIsAutomaticAndARefusedOneStaysInTheField) {
+    ChatPanelScipt::isChatVoiceEnable = false;
+    server.On("POST", kText, Reply::Json(LlmReply("嗯")));
+    drama->id = 3;
+    hub->SendData(std::string("开场白"));
+    EXPECT_TRUE(hub->isAutoDramaCallback);
+    hub->SendData(std::string("第二句"));  // during the turn: refused
+    EXPECT_EQ(engine::Toast::Last(), kBusy);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(drama->callbacks.empty());  // automatic turn: only the progress is refreshed
+    EXPECT_EQ(drama->progressRefreshes, 1);
+
+    Say("我错了");
+    EXPECT_FALSE(hub->isAutoDramaCallback);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(drama->callbacks.size(), 1u);
+    EXPECT_EQ(server.Last(kText).Json().value()["dramaId"], 3);
 }

@@ -169,7 +169,7 @@ TEST_F(KivoTTSTest, OverlappingSynthesesThroughOneFileEachGetTheirOwnAudio) {
         auto body = req.Json();
         bool first = body && (*body)["text"] == "第一句";
         Reply reply = Reply::Bytes(AsString(first ? longTone : shortTone), "audio/mpeg");
-        if (first) reply.Delay(0.4);
+        if (first) reply.Delay(0.25);  // under the half second a young request is waited for
         return reply;
     });
     Result first, second;
