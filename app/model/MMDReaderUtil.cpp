@@ -23,26 +23,6 @@ std::string MMDReaderUtil::ReadSizedString(engine::BinaryReader& reader, const e
     return ReadStringFixedLength(reader, length, encoding);
 }
 
-engine::Vector3 MMDReaderUtil::ReadAmpVector3(engine::BinaryReader& reader, float amp) {
-    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
-    return ModelSpace::Position(x, y, z, amp);
-}
-
-engine::Vector3 MMDReaderUtil::ReadRawCoordinateVector3(engine::BinaryReader& reader) {
-    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
-    return ModelSpace::Size(x, y, z);
-}
-
-engine::Quaternion MMDReaderUtil::ReadQuaternion(engine::BinaryReader& reader) {
-    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle(), w = reader.ReadSingle();
-    return ModelSpace::Rotation(x, y, z, w);
-}
-
-engine::Vector3 MMDReaderUtil::ReadEulerDegrees(engine::BinaryReader& reader) {
-    float x = reader.ReadSingle(), y = reader.ReadSingle(), z = reader.ReadSingle();
-    return ModelSpace::EulerDegrees(x, y, z);
-}
-
 namespace {
 
 [[noreturn]] void InvalidIndexSize(int size) {

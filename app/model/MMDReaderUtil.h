@@ -27,24 +27,43 @@ public:
     static std::string ReadSizedString(engine::BinaryReader& reader, const engine::TextEncoding& encoding);
 
     static engine::Vector2 ReadVector2(engine::BinaryReader& reader) {
-        float x = Float(reader), y = Float(reader);
-        return {x, y};
+        float f[2];
+        reader.ReadSingles(f, 2);
+        return {ModelSpace::Sanitize(f[0]), ModelSpace::Sanitize(f[1])};
     }
     static engine::Vector4 ReadVector4(engine::BinaryReader& reader) {
-        float x = Float(reader), y = Float(reader), z = Float(reader), w = Float(reader);
-        return {x, y, z, w};
+        float f[4];
+        reader.ReadSingles(f, 4);
+        return {ModelSpace::Sanitize(f[0]), ModelSpace::Sanitize(f[1]), ModelSpace::Sanitize(f[2]),
+                ModelSpace::Sanitize(f[3])};
     }
     // A position or direction: (-x, y, -z) times 0.08.
     static engine::Vector3 ReadVector3(engine::BinaryReader& reader) {
         return ReadAmpVector3(reader, WorldSizeAmplifier);
     }
-    static engine::Vector3 ReadAmpVector3(engine::BinaryReader& reader, float amp);
+    static engine::Vector3 ReadAmpVector3(engine::BinaryReader& reader, float amp) {
+        float f[3];
+        reader.ReadSingles(f, 3);
+        return ModelSpace::Position(f[0], f[1], f[2], amp);
+    }
     // A size: (x, y, z) times 0.08, signs kept.
-    static engine::Vector3 ReadRawCoordinateVector3(engine::BinaryReader& reader);
+    static engine::Vector3 ReadRawCoordinateVector3(engine::BinaryReader& reader) {
+        float f[3];
+        reader.ReadSingles(f, 3);
+        return ModelSpace::Size(f[0], f[1], f[2]);
+    }
     // (-x, y, -z, w).
-    static engine::Quaternion ReadQuaternion(engine::BinaryReader& reader);
+    static engine::Quaternion ReadQuaternion(engine::BinaryReader& reader) {
+        float f[4];
+        reader.ReadSingles(f, 4);
+        return ModelSpace::Rotation(f[0], f[1], f[2], f[3]);
+    }
     // Radians to degrees with X and Z negated.
-    static engine::Vector3 ReadEulerDegrees(engine::BinaryReader& reader);
+    static engine::Vector3 ReadEulerDegrees(engine::BinaryReader& reader) {
+        float f[3];
+        reader.ReadSingles(f, 3);
+        return ModelSpace::EulerDegrees(f[0], f[1], f[2]);
+    }
 
     // Bone, texture, material, morph and rigid-body indices: size 1 signed, 2 unsigned, 4 signed.
     static int ReadIndex(engine::BinaryReader& reader, int size);
@@ -63,11 +82,6 @@ public:
     // Throws engine::EndOfStreamException unless count items of at least itemBytes each can
     // still follow, so that no array is sized beyond what the file can hold.
     static void CheckCount(const engine::BinaryReader& reader, std::int64_t count, std::uint64_t itemBytes);
-
-private:
-    static float Float(engine::BinaryReader& reader) {
-        return ModelSpace::Sanitize(reader.ReadSingle());
-    }
 };
 
 }  // namespace Figura::Util

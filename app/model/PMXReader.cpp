@@ -86,8 +86,13 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
     std::uint64_t minBytes = 12 + 12 + 8 + 16 * static_cast<std::uint64_t>(c.ExtraUvNumber > 0 ? c.ExtraUvNumber : 0) +
                              1 + 1 + 4;
     int count = CheckedCount(reader, minBytes);
-    model.Vertices.resize(static_cast<std::size_t>(count));
-    for (Vertex& v : model.Vertices) ReadVertex(reader, c, v);
+    // Built one at a time: a resize would write every vertex twice.
+    model.Vertices.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Vertex v;
+        ReadVertex(reader, c, v);
+        model.Vertices.push_back(std::move(v));
+    }
 }
 
 PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {

@@ -3,6 +3,7 @@
 // throws EndOfStreamException rather than read past the end.
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 #include <span>
 #include <stdexcept>
@@ -55,6 +56,20 @@ public:
         float f;
         std::memcpy(&f, &bits, sizeof f);
         return f;
+    }
+    // count floats with one bounds check.
+    void ReadSingles(float* out, std::size_t count) {
+        std::size_t at = Advance(count * 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, data_.data() + at, count * 4);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* p = data_.data() + at + 4 * i;
+                std::uint32_t bits = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                     (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+                std::memcpy(out + i, &bits, 4);
+            }
+        }
     }
     // The next count bytes, without copying; fewer than count remaining throws.
     std::span<const std::uint8_t> ReadBytes(std::uint64_t count) {
