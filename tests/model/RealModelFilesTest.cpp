@@ -10,6 +10,8 @@
 #include "model/ModelReader.h"
 #include "model/PMDReader.h"
 #include "model/PMXReader.h"
+#include "model/BitmapLoader.h"
+#include "model/TargaImage.h"
 
 using namespace Figura::Model;
 using namespace Figura::Reader;
@@ -231,4 +233,49 @@ TEST(RealModelFiles, FlippedBytesFailCleanlyOrRead) {
             ReadBytes(reader, damaged);
         }
     }
+}
+
+TEST(RealModelFiles, TexturesOfTheModelsDecode) {
+    using Figura::Rendo3D::ImageLoader::TargaImage;
+    struct Tga {
+        const char* file;
+        int side;
+    };
+    for (Tga t : {Tga{"body02_MikuAp.tga", 512}, Tga{"face_MikuAp2.tga", 1024}, Tga{"hoho75.tga", 256},
+                  Tga{"rts.tga", 512}, Tga{"wing_MikuAp.tga", 512}}) {
+        SCOPED_TRACE(t.file);
+        PARLORA_REQUIRE_FIXTURE(path, std::string("models/school-uniform/") + t.file);
+        auto tex = TargaImage::LoadTargaImage(path);
+        EXPECT_EQ(tex->width(), t.side);
+        EXPECT_EQ(tex->height(), t.side);
+        EXPECT_EQ(tex->format(), engine::TextureFormat::RGBA32);
+    }
+    // Pixels as ImageMagick decodes them (coordinates from the top left).
+    PARLORA_REQUIRE_FIXTURE(face, "models/school-uniform/face_MikuAp2.tga");
+    auto faceTex = TargaImage::LoadTargaImage(face);  // run-length encoded, 1024 x 1024
+    EXPECT_EQ(engine::Color32(faceTex->GetPixel(0, 1023)), engine::Color32(246, 201, 196, 255));
+    EXPECT_EQ(engine::Color32(faceTex->GetPixel(100, 1023 - 37)), engine::Color32(245, 199, 195, 255));
+    EXPECT_EQ(engine::Color32(faceTex->GetPixel(10, 1023 - 120)), engine::Color32(254, 221, 208, 255));
+    PARLORA_REQUIRE_FIXTURE(hoho, "models/school-uniform/hoho75.tga");
+    EXPECT_EQ(engine::Color32(TargaImage::LoadTargaImage(hoho)->GetPixel(100, 255 - 37)).a, 0);
+
+    for (const char* file : {"models/school-uniform/TN01.bmp", "models/school-uniform/body00_s.bmp",
+                             "models/school-uniform/stripes.bmp", "models/school-uniform/toon_skin.bmp",
+                             "models/school-uniform/SP02.spa", "models/school-uniform/metal.sph",
+                             "models/miku-v2/eyeM2.bmp"}) {
+        SCOPED_TRACE(file);
+        PARLORA_REQUIRE_FIXTURE(path, file);
+        auto image = BitmapLoader::LoadFromFile(path);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Pixels().size(), static_cast<std::size_t>(image->Width() * image->Height()));
+    }
+    PARLORA_REQUIRE_FIXTURE(eye, "models/miku-v2/eyeM2.bmp");
+    auto eyeImage = BitmapLoader::LoadFromFile(eye);
+    ASSERT_EQ(eyeImage->Width(), 128);
+    auto at = [&](int x, int yFromTop) { return engine::Color32(eyeImage->Pixels()[static_cast<std::size_t>((127 - yFromTop) * 128 + x)]); };
+    EXPECT_EQ(at(0, 0), engine::Color32(47, 137, 150, 255));
+    EXPECT_EQ(at(100, 37), engine::Color32(77, 154, 165, 255));
+    // A PNG named .spa is not a bitmap.
+    PARLORA_REQUIRE_FIXTURE(png, "models/school-uniform/mic_s.spa");
+    EXPECT_FALSE(BitmapLoader::LoadFromFile(png));
 }
