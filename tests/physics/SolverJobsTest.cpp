@@ -404,3 +404,34 @@ TEST(TransformJobs, WriteBackAimsBonesAndLeavesTheRestAlone) {
     read.Execute(1, *bones[1]);
     EXPECT_NEAR(p[1].dampDivIteration, 0.9486833f, 1e-6f);
 }
+
+TEST(ColliderJobs, MovingCollidersAdvanceEvenlyAcrossSubSteps) {
+    ColliderRead r[2]{};
+    ColliderReadWrite w[2]{};
+    // Sphere moving from A to B; box turning 90 degrees about y.
+    r[0].colliderType = ColliderType::Sphere;
+    r[0].fromPosition = Vector3(0, 0, 0);
+    r[0].toPosition = Vector3(4, 0, 0);
+    r[0].originRadius = 0.5f;
+    r[0].scale = Vector3(2, 1, 1);  // radius grows with the largest scale
+    r[1].colliderType = ColliderType::OBB;
+    r[1].fromRotation = Quaternion::identity;
+    r[1].toRotation = Quaternion::Euler(0, 90, 0);
+    r[1].originBoxSize = Vector3(1, 1, 1);
+    r[1].scale = Vector3(1, 1, 1);
+    const int iterations = 4;
+    ColliderClacAABB bounds{r, w, 1.0f / iterations, 0.5f, 0};  // controller scale 2
+    bounds.Execute(0);
+    bounds.Execute(1);
+    EXPECT_FLOAT_EQ(w[0].size.x, 0.5f);
+    ExpectVec(r[0].AABB.Min, {-0.5f, -0.5f, -0.5f});
+    ExpectVec(r[0].AABB.Max, {2.5f, 0.5f, 0.5f});
+    for (int k = 1; k <= iterations; ++k) {
+        ColliderPositionUpdate advance{r, w, 1.0f / iterations, k};
+        advance.Execute(0);
+        advance.Execute(1);
+        ExpectVec(w[0].position, {2.0f * k / iterations, 0, 0});
+        EXPECT_TRUE(w[1].rotation == Quaternion::Slerp(r[1].fromRotation, r[1].toRotation, float(k) / iterations));
+    }
+    EXPECT_TRUE(w[1].rotation == r[1].toRotation);
+}

@@ -24,23 +24,27 @@ struct HoldGuard {
 }  // namespace
 
 TEST_F(Kernel, ChainUnderGravitySettlesIntoTheHangingPose) {
-    ChainOptions o;
-    Chain chain = MakeChain(o);
-    Sim sim;
-    sim.Add(chain);
-    sim.Build();
-    for (int step = 0; step < 600; ++step) ASSERT_TRUE(sim.Step());
-    for (int i = 0; i < sim.count(); ++i) {
-        EXPECT_NEAR(sim.pos(i).x, 0.0f, 2e-3f) << i;
-        EXPECT_NEAR(sim.pos(i).y, -o.spacing * i, 0.025f * o.spacing * i + 1e-6f) << i;  // gravity stretches a little
-        EXPECT_NEAR(sim.pos(i).z, 0.0f, 1e-5f) << i;
-    }
-    // The bones follow: each one now points its child straight down, so the bone positions
-    // (which only the rotations move) match the simulated points.
-    for (int i = 0; i + 1 < sim.count(); ++i) {
-        Vector3 along = chain.bones[i]->rotation() * Vector3(1, 0, 0);
-        EXPECT_NEAR(along.y, -1.0f, 1e-3f) << i;
-        EXPECT_LT((chain.bones[i + 1]->position() - sim.pos(i + 1)).magnitude(), 0.025f * o.spacing * (i + 1)) << i;
+    for (bool async : {false, true}) {
+        SCOPED_TRACE(async ? "on workers" : "in place");
+        ChainOptions o;
+        Chain chain = MakeChain(o, async ? "W" : "P");
+        Sim sim;
+        sim.async = async;
+        sim.Add(chain);
+        sim.Build();
+        for (int step = 0; step < 600; ++step) ASSERT_TRUE(sim.Step());
+        for (int i = 0; i < sim.count(); ++i) {
+            EXPECT_NEAR(sim.pos(i).x, 0.0f, 2e-3f) << i;
+            EXPECT_NEAR(sim.pos(i).y, -o.spacing * i, 0.025f * o.spacing * i + 1e-6f) << i;  // gravity stretches a little
+            EXPECT_NEAR(sim.pos(i).z, 0.0f, 1e-5f) << i;
+        }
+        // The bones follow: each one now points its child straight down, so the bone positions
+        // (which only the rotations move) match the simulated points.
+        for (int i = 0; i + 1 < sim.count(); ++i) {
+            Vector3 along = chain.bones[i]->rotation() * Vector3(1, 0, 0);
+            EXPECT_NEAR(along.y, -1.0f, 1e-3f) << i;
+            EXPECT_LT((chain.bones[i + 1]->position() - sim.pos(i + 1)).magnitude(), 0.025f * o.spacing * (i + 1)) << i;
+        }
     }
 }
 
