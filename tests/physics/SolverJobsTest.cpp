@@ -145,6 +145,18 @@ TEST(PointUpdateJob, SkipsMaskedClosedAndFixedAndCapsVelocity) {
     v.Run();
     ExpectVec(v.s[1].deltaPosition, {0, 0.2f, 0});
 
+    // stiffnessLocal 1 allows no deviation from the rest offset: the point is drawn onto it.
+    OnePoint l;
+    l.s[0].position = Vector3(0, 0, 0);
+    l.p[1].stiffnessLocal = 1;
+    l.p[1].initialLocalPosition = Vector3(1, 0, 0);
+    l.p[1].initialLocalPositionLength = 0.5f;
+    l.p[1].dampDivIteration = 0;
+    l.job.oneDivideIteration = 0.25f;
+    l.s[1].position = Vector3(0.2f, 0.4f, 0);
+    for (int i = 0; i < 60; ++i) l.Run();
+    ExpectVec(l.s[1].position, {0.5f, 0, 0}, 1e-4f);
+
     // Damping alone: velocity times the per-sub-step damping, position moves by velocity / iterations.
     OnePoint d;
     d.job.oneDivideIteration = 0.25f;
