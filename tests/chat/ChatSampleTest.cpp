@@ -6,6 +6,7 @@
 
 #include "AudioWriter.h"
 #include "ChatRig.h"
+#include "chat/ChatPanelClickScript.h"
 #include "chat/ChatPanelScipt.h"
 #include "chat/KivoLLM.h"
 #include "chat/KivoTTS.h"
@@ -567,4 +568,75 @@ TEST_F(ChatTurn, DuringADramaARecognisedLineIsAutomaticAndARefusedOneStaysInTheF
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(drama->callbacks.size(), 1u);
     EXPECT_EQ(server.Last(kText).Json().value()["dramaId"], 3);
+}
+
+namespace {
+GameObject* Path(GameObject* root, const std::string& path) {
+    GameObject* at = root;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t slash = path.find('/', start);
+        std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        engine::Transform* child = at->transform()->Find(name);
+        at = child ? child->gameObject() : GameObject::Create(name, at->transform());
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return at;
+}
+}  // namespace
+
+TEST_F(ChatTurn, EnablingAnotherChatPanelMovesTheHubToItsWidgetsAndKeepsTheBubbleText) {
+    GameObject* panel;
+    engine::Button* otherSend;
+    engine::Text* otherBubble;
+    engine::InputField* otherInput;
+    {
+        engine::BuildScope scope;
+        panel = GameObject::Create("PortraitChat");
+        otherInput = Path(panel, "SettingGUI/ChatInfo/PostGUI/Inputs/InputField/InputField")->AddComponent<engine::InputField>();
+        otherBubble = Path(panel, "SettingGUI/ChatInfo/Panel/PostGUI/TextBack/Image/MsgText")->AddComponent<engine::Text>();
+        otherSend = Path(panel, "SettingGUI/ChatInfo/PostGUI/Inputs/Commit/Button")->AddComponent<engine::Button>();
+        panel->AddComponent<ChatPanelClickScript>()->chatSample = hub;
+        panel->SetActive(false);
+    }
+    bubble->text = "上一句";
+    panel->SetActive(true);
+    EXPECT_EQ(hub->m_InputWord.get(), otherInput);
+    EXPECT_EQ(otherBubble->text, "上一句");
+
+    server.On("POST", kText, Reply::Json(LlmReply("嗯")));
+    server.On("POST", kTts, Mp3Reply(0.2));
+    input->Type("旧面板");
+    send->Click();  // the old panel's button no longer sends
+    EXPECT_FALSE(hub->isChatting);
+    otherInput->Type("新面板");
+    otherInput->EndEdit();  // the end of an edit sends too
+    EXPECT_TRUE(hub->isChatting);
+    EXPECT_EQ(HistoryTexts().back(), "user:新面板");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(otherBubble->text, "嗯");
+}
+
+TEST_F(ChatTurn, SpeechForOtherFeaturesAndTheOperatorsLine) {
+    server.On("POST", kTts, Mp3Reply(0.4));
+    std::shared_ptr<engine::AudioClip> greeting;
+    hub->SpeakText("  你好  ", [&](std::shared_ptr<engine::AudioClip> clip, const std::string&) { greeting = clip; });
+    ASSERT_TRUE(app.RunUntil([&] { return greeting != nullptr; }));
+    EXPECT_EQ((*server.Last(kTts).Json())["text"], "你好");  // trimmed
+    EXPECT_FALSE(fs::exists(app.dataPath() + "/lastaudiotemp.mp3"));
+
+    int custom = 0;
+    hub->SpeakText("铃声", [&](std::shared_ptr<engine::AudioClip>, const std::string&) { ++custom; },
+                   ParloraSettings::NAME_CUSTOME_AUDDIO_TEMP);
+    ASSERT_TRUE(app.RunUntil([&] { return custom == 1; }));
+    EXPECT_EQ(ParloraSettings::sCustomAudioTempPath, app.dataPath() + "/customaudiotemp.mp3");
+
+    // The operator's speech starts no turn but its typed display ends one.
+    hub->SpeakTextManual("大家好");
+    ASSERT_TRUE(app.RunUntil([&] { return Voice(npc)->isPlaying(); }));
+    EXPECT_FALSE(hub->isChatting);
+    ASSERT_TRUE(app.RunUntil([&] { return bubble->text == "大家好"; }, 1.0));
+    EXPECT_EQ(env.npcs->states.back(), 0);
+    EXPECT_EQ(sendLabel->text, "发送");
 }
