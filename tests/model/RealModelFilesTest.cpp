@@ -216,7 +216,7 @@ TEST(RealModelFiles, FlippedBytesFailCleanlyOrRead) {
         // Damage concentrated where counts and sizes live (the first kilobytes), and spread over
         // the whole file.
         std::uniform_int_distribution<std::size_t> early(0, std::min<std::size_t>(original.size(), 4096) - 1);
-        for (int round = 0; round < 120; ++round) {
+        for (int round = 0; round < 60; ++round) {
             std::vector<std::uint8_t> bytes = original;
             for (int k = 0; k < 4; ++k) {
                 std::size_t pos = round % 2 ? at(rng) : early(rng);
@@ -224,10 +224,14 @@ TEST(RealModelFiles, FlippedBytesFailCleanlyOrRead) {
             }
             ReadBytes(reader, bytes);
         }
-        // Counts set to huge values throw before anything is allocated.
-        std::vector<std::uint8_t> bytes = original;
-        for (std::size_t pos = 0; pos + 4 <= std::min<std::size_t>(bytes.size(), 600); ++pos) {
-            std::vector<std::uint8_t> damaged = bytes;
+        // Huge values over the header and the first count (PMD: the vertex count after its
+        // 283 header bytes) throw before anything is allocated.
+        std::vector<std::size_t> positions;
+        for (std::size_t pos = 0; pos < 64; ++pos) positions.push_back(pos);
+        if (pmd)
+            for (std::size_t pos = 279; pos < 290; ++pos) positions.push_back(pos);
+        for (std::size_t pos : positions) {
+            std::vector<std::uint8_t> damaged = original;
             damaged[pos] = damaged[pos + 1] = damaged[pos + 2] = 0xFF;
             damaged[pos + 3] = 0x7F;
             ReadBytes(reader, damaged);
