@@ -15,15 +15,14 @@ void RequestUtil::RequestUserInfo(engine::MonoBehaviour* host, OnResponseDelegat
 engine::Routine RequestUtil::SendRequest(engine::WebRequest request, OnResponseDelegate onSuccess,
                                          OnErrorDelegate onError) {
     co_await request.Send();
+    // One path through, without an early co_return (clang 14 miscompiles that under the fuzz flags).
     using Result = engine::WebRequest::Result;
-    if (request.result() == Result::ConnectionError || request.result() == Result::ProtocolError) {
-        if (onError) onError(request.error());
-        co_return;
+    const bool failed = request.result() == Result::ConnectionError || request.result() == Result::ProtocolError;
+    std::optional<UserResponse> response;
+    if (!failed) response = engine::json::Read<UserResponse>(request.text());
+    if (response) {
+        if (onSuccess) onSuccess(*response);
+    } else if (onError) {
+        onError(failed ? request.error() : kUnreadableReply);
     }
-    auto response = engine::json::Read<UserResponse>(request.text());
-    if (!response) {
-        if (onError) onError(kUnreadableReply);
-        co_return;
-    }
-    if (onSuccess) onSuccess(*response);
 }
