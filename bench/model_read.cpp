@@ -1,6 +1,6 @@
 // bench_model_read FILE...: for each PMX or PMD file, one JSON line with the model's counts, the
 // median time of a full read (open, read, parse) and its ratio to copying the file's bytes into a
-// new buffer, measured in the same run. Without arguments it reads the real models of the
+// new buffer, measured in the same run; file_read_ms is the time of reading the file's bytes alone. Without arguments it reads the real models of the
 // fixtures folder ($PARLORA_FIXTURES, else ../shared/fixtures beside the source root).
 #include <algorithm>
 #include <chrono>
@@ -53,7 +53,7 @@ int Bench(const std::string& path) {
     const std::vector<std::uint8_t> bytes = ModelReader::ReadAllBytes(path);
     volatile std::size_t sink = 0;
     // Warm both paths once, then time them interleaved over the same span of the run.
-    double readMs = 0, copyMs = 0;
+    double readMs = 0, copyMs = 0, fileMs = 0;
     for (int round = 0; round < 3; ++round) {
         readMs = MedianMs([&] { sink = sink + ModelReader::LoadMmdModel(path, {})->Vertices.size(); }, 20, 0.3);
         copyMs = MedianMs(
@@ -62,14 +62,16 @@ int Bench(const std::string& path) {
                 sink = sink + copy[copy.size() / 2];
             },
             50, 0.3);
+        fileMs = MedianMs([&] { sink = sink + ModelReader::ReadAllBytes(path).size(); }, 20, 0.2);
     }
     const auto& m = *model;
     std::printf(
         "{\"file\":%s,\"bytes\":%zu,\"vertices\":%zu,\"triangle_indexes\":%zu,\"materials\":%zu,\"bones\":%zu,"
-        "\"morphs\":%zu,\"rigidbodies\":%zu,\"joints\":%zu,\"read_ms\":%.4f,\"copy_ms\":%.4f,\"ratio_to_copy\":%.2f}\n",
+        "\"morphs\":%zu,\"rigidbodies\":%zu,\"joints\":%zu,\"read_ms\":%.4f,\"copy_ms\":%.4f,\"ratio_to_copy\":%.2f,"
+        "\"file_read_ms\":%.4f}\n",
         JsonString(std::filesystem::path(path).filename().string()).c_str(), bytes.size(), m.Vertices.size(),
         m.TriangleIndexes.size(), m.Parts.size(), m.Bones.size(), m.Morphs.size(), m.Rigidbodies.size(),
-        m.Joints.size(), readMs, copyMs, readMs / copyMs);
+        m.Joints.size(), readMs, copyMs, readMs / copyMs, fileMs);
     return 0;
 }
 

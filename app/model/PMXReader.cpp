@@ -88,11 +88,7 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
     int count = CheckedCount(reader, minBytes);
     // Built one at a time: a resize would write every vertex twice.
     model.Vertices.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        Vertex v;
-        ReadVertex(reader, c, v);
-        model.Vertices.push_back(std::move(v));
-    }
+    for (int i = 0; i < count; ++i) ReadVertex(reader, c, model.Vertices.emplace_back());
 }
 
 PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {
