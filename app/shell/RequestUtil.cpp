@@ -15,7 +15,6 @@ void RequestUtil::RequestUserInfo(engine::MonoBehaviour* host, OnResponseDelegat
 engine::Routine RequestUtil::SendRequest(engine::WebRequest request, OnResponseDelegate onSuccess,
                                          OnErrorDelegate onError) {
     co_await request.Send();
-    // One path through, without an early co_return (clang 14 miscompiles that under the fuzz flags).
     using Result = engine::WebRequest::Result;
     const bool failed = request.result() == Result::ConnectionError || request.result() == Result::ProtocolError;
     std::optional<UserResponse> response;
