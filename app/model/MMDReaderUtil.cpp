@@ -23,30 +23,8 @@ std::string MMDReaderUtil::ReadSizedString(engine::BinaryReader& reader, const e
     return ReadStringFixedLength(reader, length, encoding);
 }
 
-namespace {
-
-[[noreturn]] void InvalidIndexSize(int size) {
+void MMDReaderUtil::InvalidIndexSize(int size) {
     throw Reader::MMDFileParseException("invalid index size: " + std::to_string(size));
-}
-
-}  // namespace
-
-int MMDReaderUtil::ReadIndex(engine::BinaryReader& reader, int size) {
-    switch (size) {
-        case 1: return reader.ReadSByte();
-        case 2: return reader.ReadUInt16();
-        case 4: return reader.ReadInt32();
-        default: InvalidIndexSize(size);
-    }
-}
-
-int MMDReaderUtil::ReadVertexIndex(engine::BinaryReader& reader, int size) {
-    switch (size) {
-        case 1: return reader.ReadByte();
-        case 2: return reader.ReadUInt16();
-        case 4: return reader.ReadInt32();
-        default: InvalidIndexSize(size);
-    }
 }
 
 void MMDReaderUtil::CheckCount(const engine::BinaryReader& reader, std::int64_t count, std::uint64_t itemBytes) {

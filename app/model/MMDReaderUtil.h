@@ -66,9 +66,25 @@ public:
     }
 
     // Bone, texture, material, morph and rigid-body indices: size 1 signed, 2 unsigned, 4 signed.
-    static int ReadIndex(engine::BinaryReader& reader, int size);
+    static int ReadIndex(engine::BinaryReader& reader, int size) {
+        switch (size) {
+            case 1: return reader.ReadSByte();
+            case 2: return reader.ReadUInt16();
+            case 4: return reader.ReadInt32();
+            default: InvalidIndexSize(size);
+        }
+    }
     // Vertex indices: size 1 and 2 unsigned, 4 signed.
-    static int ReadVertexIndex(engine::BinaryReader& reader, int size);
+    static int ReadVertexIndex(engine::BinaryReader& reader, int size) {
+        switch (size) {
+            case 1: return reader.ReadByte();
+            case 2: return reader.ReadUInt16();
+            case 4: return reader.ReadInt32();
+            default: InvalidIndexSize(size);
+        }
+    }
+    // Throws MMDFileParseException "invalid index size: " + size.
+    [[noreturn]] static void InvalidIndexSize(int size);
 
     // r, g, b and, when readA, a (else 1); NaN is kept.
     static engine::Color ReadColor(engine::BinaryReader& reader, bool readA) {

@@ -91,7 +91,7 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
     for (int i = 0; i < count; ++i) ReadVertex(reader, c, model.Vertices.emplace_back());
 }
 
-PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {
+inline PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {
     PmxVertexBasic basic;
     basic.Coordinate = MMDReaderUtil::ReadVector3(reader);
     basic.Normal = MMDReaderUtil::ReadVector3(reader);
