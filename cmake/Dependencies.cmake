@@ -13,10 +13,12 @@ find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 find_package(Boost 1.74 REQUIRED)
+# Rendering: OpenGL through EGL (Mesa's surfaceless platform and llvmpipe when headless).
+find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 
 add_library(parlora_deps INTERFACE)
 target_link_libraries(parlora_deps INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json CURL::libcurl SQLite::SQLite3
   OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE PkgConfig::MINIZIP
-  ${MP3LAME_LIBRARY} Boost::boost)
+  ${MP3LAME_LIBRARY} Boost::boost OpenGL::OpenGL OpenGL::EGL)
 target_include_directories(parlora_deps INTERFACE ${STB_INCLUDE_DIR} ${GLM_INCLUDE_DIR})

@@ -9,6 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
   libboost-dev zlib1g-dev libminizip-dev
   libmpg123-dev libmp3lame-dev libsndfile1-dev libstb-dev libglm-dev
+  libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   python3
 )
 

@@ -10,6 +10,7 @@
 #include "engine/Color.h"
 #include "engine/Color32.h"
 #include "engine/Object.h"
+#include "engine/Rect.h"
 
 namespace engine {
 
@@ -62,6 +63,11 @@ public:
     // Coordinates outside the texture wrap or clamp by wrapMode.
     Color GetPixel(int x, int y, int mipLevel = 0) const;
     void SetPixel(int x, int y, const Color& color, int mipLevel = 0);
+
+    // Copies the pixels of `source` (in pixels, origin at the bottom left) of the active render
+    // target (RenderTexture::active(), else the screen) to (destX, destY) of level 0; the part
+    // outside either is left out with an error logged. Apply uploads the result as usual.
+    void ReadPixels(const Rect& source, int destX, int destY, bool recalculateMipMaps = true);
 
     // Recomputes levels 1 and up from level 0 (2 × 2 box filter) when asked, for uncompressed
     // formats; makeNoLongerReadable drops the CPU copy's readability.

@@ -1,0 +1,7 @@
+#include "SceneDraw.h"
+
+namespace engine::render {
+
+void DrawRenderers(Device&, const View&) {}
+
+}  // namespace engine::render
