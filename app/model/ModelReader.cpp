@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "model/MMDFileParseException.h"
@@ -24,32 +26,51 @@ std::string ModelReader::LowerExtension(const std::string& path) {
     return ext;
 }
 
-std::vector<std::uint8_t> ModelReader::ReadAllBytes(const std::string& path) {
+namespace {
+
+// The whole file in a buffer that is not zeroed first.
+struct FileBuffer {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+};
+
+FileBuffer ReadFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "Could not open file '" + path + "'");
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
+    auto fail = [&](int err) { return std::system_error(err, std::generic_category(), "Could not read file '" + path + "'"); };
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw std::system_error(errno, std::generic_category(), "Could not read file '" + path + "'");
-    if (!S_ISREG(st.st_mode))
-        throw std::system_error(EISDIR, std::generic_category(), "Could not read file '" + path + "'");
+    if (::fstat(fd, &st) != 0) throw fail(errno);
+    if (!S_ISREG(st.st_mode)) throw fail(EISDIR);
     // One byte more than the size, so that the end shows without growing the buffer.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t done = 0;
+    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
+    FileBuffer buffer{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
     for (;;) {
-        if (done == bytes.size()) bytes.resize(bytes.size() * 2);  // the file has grown
-        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (buffer.size == capacity) {  // the file has grown
+            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity * 2);
+            std::memcpy(bigger.get(), buffer.data.get(), buffer.size);
+            buffer.data = std::move(bigger);
+            capacity *= 2;
+        }
+        ssize_t n = ::read(fd, buffer.data.get() + buffer.size, capacity - buffer.size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "Could not read file '" + path + "'");
+            throw fail(errno);
         }
         if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+        buffer.size += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
-    return bytes;
+    return buffer;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ModelReader::ReadAllBytes(const std::string& path) {
+    FileBuffer buffer = ReadFile(path);
+    return std::vector<std::uint8_t>(buffer.data.get(), buffer.data.get() + buffer.size);
 }
 
 std::shared_ptr<Model::RawMMDModel> ModelReader::LoadMmdModel(const std::string& path,
@@ -68,8 +89,8 @@ std::shared_ptr<Model::RawMMDModel> ModelReader::LoadMmdModel(const std::string&
 }
 
 std::shared_ptr<Model::RawMMDModel> ModelReader::Read(const std::string& path, const ModelReadConfig& config) {
-    std::vector<std::uint8_t> bytes = ReadAllBytes(path);
-    engine::BinaryReader reader(bytes);
+    FileBuffer bytes = ReadFile(path);
+    engine::BinaryReader reader(std::span<const std::uint8_t>(bytes.data.get(), bytes.size));
     return Read(reader, config);
 }
 
