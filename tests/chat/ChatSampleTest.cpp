@@ -640,3 +640,47 @@ TEST_F(ChatTurn, SpeechForOtherFeaturesAndTheOperatorsLine) {
     EXPECT_EQ(env.npcs->states.back(), 0);
     EXPECT_EQ(sendLabel->text, "发送");
 }
+
+TEST_F(ChatTurn, TheOlderHistoryViewAlternatesBubblePrefabsByPosition) {
+    GameObject *chatPanel, *historyPanel, *root, *userPrefab, *robotPrefab;
+    {
+        engine::BuildScope scope;
+        chatPanel = GameObject::Create("ChatPanelOld");
+        historyPanel = GameObject::Create("HistoryPanelOld");
+        root = GameObject::Create("Content", historyPanel->transform());
+        userPrefab = GameObject::Create("PostChat");
+        userPrefab->AddComponent<ChatPrefab>()->m_Text = GameObject::Create("T", userPrefab->transform())->AddComponent<engine::Text>();
+        robotPrefab = GameObject::Create("RobotChat");
+        robotPrefab->AddComponent<ChatPrefab>()->m_Text = GameObject::Create("T", robotPrefab->transform())->AddComponent<engine::Text>();
+        historyPanel->SetActive(false);
+    }
+    hub->m_ChatPanel = chatPanel;
+    hub->m_HistoryPanel = historyPanel;
+    hub->m_rootTrans = root->transform();
+    hub->m_PostChatPrefab = userPrefab;
+    hub->m_RobotChatPrefab = robotPrefab;
+    auto* scroll = historyPanel->AddComponent<engine::ScrollRect>();
+    hub->m_ScroTectObject = scroll;
+    for (const char* text : {"a", "b", "c"})
+        hub->m_ChatHistory.push_back(std::make_shared<ChatHistoryItem>(ChatHistoryItem::NewAssistantItem(text)));
+
+    hub->OpenAndGetHistory();
+    EXPECT_FALSE(chatPanel->activeSelf());
+    EXPECT_TRUE(historyPanel->activeSelf());
+    app.RunFor(0.1);
+    ASSERT_EQ(root->transform()->childCount(), 3);
+    std::vector<std::string> bubbles;
+    for (int i = 0; i < 3; ++i) {
+        auto* box = root->transform()->GetChild(i)->gameObject();
+        bubbles.push_back(box->name + ":" + box->GetComponent<ChatPrefab>()->m_Text->text);
+    }
+    EXPECT_EQ(bubbles, (std::vector<std::string>{"PostChat(Clone):a", "RobotChat(Clone):b", "PostChat(Clone):c"}));
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 0.0f);
+
+    hub->OpenAndGetHistory();  // the old bubbles go
+    app.RunFor(0.1);
+    EXPECT_EQ(root->transform()->childCount(), 3);
+    hub->BackChatMode();
+    EXPECT_TRUE(chatPanel->activeSelf());
+    EXPECT_FALSE(historyPanel->activeSelf());
+}
