@@ -192,24 +192,29 @@ std::shared_ptr<AudioClip> AudioClip::DecodeWav(std::span<const std::uint8_t> by
         SetError(error, "Not a WAV file");
         return nullptr;
     }
-    if (info.channels <= 0 || info.samplerate <= 0 || info.frames <= 0 ||
-        info.frames > (1LL << 31) / std::max(1, info.channels)) {
+    if (info.channels <= 0 || info.channels > 64 || info.samplerate <= 0) {
         sf_close(snd);
         SetError(error, "WAV file holds no samples");
         return nullptr;
     }
-    auto clip = std::make_shared<AudioClip>(name, static_cast<int>(info.frames), info.channels,
-                                            info.samplerate);
-    sf_count_t got = sf_readf_float(snd, clip->data_.data(), info.frames);
+    // Read in blocks rather than trusting the header's frame count with one allocation.
+    std::vector<float> samples;
+    std::vector<float> block(static_cast<std::size_t>(16384) * info.channels);
+    const std::size_t maxSamples = static_cast<std::size_t>(1) << 31;
+    for (;;) {
+        sf_count_t got = sf_readf_float(snd, block.data(), 16384);
+        if (got <= 0) break;
+        samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+        if (samples.size() >= maxSamples) break;
+    }
     sf_close(snd);
-    if (got <= 0) {
+    if (samples.empty()) {
         SetError(error, "WAV file holds no samples");
         return nullptr;
     }
-    if (got < info.frames) {  // a truncated file: keep what was there
-        clip->samples_ = static_cast<int>(got);
-        clip->data_.resize(static_cast<std::size_t>(got) * info.channels);
-    }
+    auto clip = std::make_shared<AudioClip>(name, static_cast<int>(samples.size() / info.channels), info.channels,
+                                            info.samplerate);
+    clip->data_.assign(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(clip->data_.size()));
     return clip;
 }
 
