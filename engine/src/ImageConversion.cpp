@@ -71,6 +71,10 @@ bool ImageConversion::LoadImage(Texture2D& texture, std::span<const std::uint8_t
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (!pixels) return false;
+    if (w <= 0 || h <= 0) {
+        stbi_image_free(pixels);
+        return false;
+    }
     std::vector<Color32> colors(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y) {
         const stbi_uc* src = pixels + static_cast<std::size_t>(h - 1 - y) * w * 4;  // bottom row first

@@ -13,7 +13,8 @@ struct ImageConversion {
     // Empty when the texture cannot be read (compressed or not readable).
     static std::vector<std::uint8_t> EncodeToPNG(const Texture2D& texture);
     static std::vector<std::uint8_t> EncodeToJPG(const Texture2D& texture, int quality = 75);
-    // Replaces the texture's size and pixels with the decoded PNG or JPEG (RGBA32, keeping
+    // Replaces the texture's size and pixels with the decoded PNG or JPEG (also BMP, TGA and the
+    // other formats stb reads; RGBA32, keeping
     // whether it has mip levels). False, with the texture unchanged, for bytes that are not an image.
     static bool LoadImage(Texture2D& texture, std::span<const std::uint8_t> data, bool markNonReadable = false);
 };
