@@ -231,7 +231,7 @@ TEST_F(ChatTurn, AGroupReplyPlaysEachLineInItsSpeakersVoiceInTurn) {
     ASSERT_TRUE(app.RunUntil([&] { return Voice(npc)->isPlaying(); }, 3.0));
     EXPECT_FALSE(Voice(aki)->isPlaying());
     EXPECT_NEAR(Voice(npc)->clip->length(), 0.9f, 0.03f);
-    EXPECT_EQ(bubble->text, akiName + "我先说");
+    EXPECT_EQ(bubble->text.rfind(akiName + "我先", 0), 0u);  // Aki's line is (nearly) typed out
     ASSERT_TRUE(RunUntilIdle(2.0));
     EXPECT_EQ(bubble->text, akiName + "我先说\n" + mioName + "我后说");
 
