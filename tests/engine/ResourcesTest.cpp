@@ -208,3 +208,17 @@ TEST(Material, PropertiesKeywordsAndQueue) {
     EXPECT_EQ(copy.mainTexture(), tex);
     EXPECT_NE(copy.GetInstanceID(), m.GetInstanceID());
 }
+
+TEST(Resources, ShippedShadersAreFoundByName) {
+    ASSERT_EQ(Resources::root(), PARLORA_SOURCE_DIR "/resources");
+    struct Case {
+        const char* name;
+        int queue;
+    } cases[] = {{"VRM/UnlitTexture", 2000}, {"VRM/UnlitTransparentZWrite", 3000}, {"Custom/VoidShader", 2000}};
+    for (const auto& c : cases) {
+        auto shader = Shader::Find(c.name);
+        ASSERT_TRUE(shader) << c.name;
+        EXPECT_EQ(shader->name, c.name);
+        EXPECT_EQ(shader->renderQueue(), c.queue) << c.name;
+    }
+}

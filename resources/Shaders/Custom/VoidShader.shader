@@ -1,0 +1,4 @@
+{
+  "renderQueue": 2000,
+  "properties": {}
+}
