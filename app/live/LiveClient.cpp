@@ -77,7 +77,8 @@ void LiveClient::ProcessPacketAsync(Packet packet) {
                 break;
             }
             case Operation::ServerNotify:
-                ProcessNotice(std::string(packet.PacketBody.begin(), packet.PacketBody.end()));
+                ProcessNoticeText(std::string_view(reinterpret_cast<const char*>(packet.PacketBody.data()),
+                                                   packet.PacketBody.size()));
                 break;
             case Operation::AuthorityResponse:
                 Open.Invoke(this);
@@ -94,37 +95,49 @@ void LiveClient::ProcessPacketAsync(Packet packet) {
 namespace {
 
 template <class Record>
-void Raise(const LiveEvent<const Record&>& event, const nlohmann::json& data) {
+void Raise(const LiveEvent<const Record&>& event, const NoticeJson& json, std::uint32_t data) {
     if (event.empty()) return;
-    event.Invoke(data.get<Record>());
+    Record record;
+    Decode(json, data, record);
+    event.Invoke(record);
 }
 
 }  // namespace
 
-void LiveClient::ProcessNotice(const std::string& rawMessage) {
-    const nlohmann::json notice = nlohmann::json::parse(rawMessage);
-    if (!notice.is_object()) throw std::invalid_argument("live notice is not a JSON object");
-    ReceiveNotice.Invoke(rawMessage, notice);
-    const nlohmann::json& data = notice.at("data");
-    const auto cmdIt = notice.find("cmd");
-    if (cmdIt == notice.end() || cmdIt->is_null()) return;
+void LiveClient::ProcessNotice(const std::string& rawMessage) { ProcessNoticeText(rawMessage); }
+
+void LiveClient::ProcessNoticeText(std::string_view rawMessage) {
+    // One strict pass over the text; the full document is built only for raw-notice handlers.
+    const NoticeJson json(rawMessage);
+    if (json[0].type != NoticeJson::Type::Object) throw std::invalid_argument("live notice is not a JSON object");
+    if (!ReceiveNotice.empty()) {
+        const std::string raw(rawMessage);
+        ReceiveNotice.Invoke(raw, nlohmann::json::parse(raw));
+    }
+    std::uint32_t data = 0, cmdToken = 0;
+    json.ForEachMember(0, [&](std::string_view key, std::uint32_t value) {
+        if (key == "data") data = value;
+        if (key == "cmd") cmdToken = value;
+    });
+    if (data == 0) throw std::out_of_range("live notice has no data member");
+    if (cmdToken == 0 || json[cmdToken].type == NoticeJson::Type::Null) return;
     try {
-        const std::string cmd = cmdIt->get<std::string>();
+        const std::string cmd = json.String(cmdToken);  // a cmd of another type fails here
         if (cmd == "LIVE_OPEN_PLATFORM_DM") {
-            Raise(OnDanmaku, data);
+            Raise(OnDanmaku, json, data);
         } else if (cmd == "LIVE_OPEN_PLATFORM_SUPER_CHAT") {
-            Raise(OnSuperChat, data);
+            Raise(OnSuperChat, json, data);
         } else if (cmd == "LIVE_OPEN_PLATFORM_SUPER_CHAT_DEL") {
-            Raise(OnSuperChatDel, data);
+            Raise(OnSuperChatDel, json, data);
         } else if (cmd == "LIVE_OPEN_PLATFORM_SEND_GIFT") {
-            Raise(OnGift, data);
+            Raise(OnGift, json, data);
         } else if (cmd == "LIVE_OPEN_PLATFORM_GUARD") {
-            Raise(OnGuardBuy, data);
+            Raise(OnGuardBuy, json, data);
         } else if (cmd == "LIVE_OPEN_PLATFORM_LIKE") {
-            Raise(OnLike, data);
+            Raise(OnLike, json, data);
         }
     } catch (const std::exception& e) {
-        engine::Debug::LogError("json数据解析异常 rawMessage: " + rawMessage + e.what());
+        engine::Debug::LogError("json数据解析异常 rawMessage: " + std::string(rawMessage) + e.what());
     }
 }
 

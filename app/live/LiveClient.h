@@ -6,6 +6,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -70,6 +71,7 @@ public:
     static std::string CloseStatusName(std::uint16_t code);
 
 protected:
+    void ProcessNoticeText(std::string_view rawMessage);
     // Stops the heartbeat timer and waits for its thread.
     void StopHeartBeat();
 

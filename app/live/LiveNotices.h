@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "live/NoticeJson.h"
 
 namespace Cantrel::Runtime {
 
@@ -100,15 +100,15 @@ struct Like {
     std::int64_t fans_medal_level = 0;
 };
 
-// Decoders; they throw nlohmann::json::exception (or std::invalid_argument when `data` is not
-// an object) on a member of the wrong type.
-void from_json(const nlohmann::json& j, Dm& out);
-void from_json(const nlohmann::json& j, AnchorInfo& out);
-void from_json(const nlohmann::json& j, SendGift& out);
-void from_json(const nlohmann::json& j, UserInfo& out);
-void from_json(const nlohmann::json& j, Guard& out);
-void from_json(const nlohmann::json& j, SuperChat& out);
-void from_json(const nlohmann::json& j, SuperChatDel& out);
-void from_json(const nlohmann::json& j, Like& out);
+// Decoders from the object token `t` of a notice; a member of the wrong type (or a record that is
+// not an object) throws std::invalid_argument.
+void Decode(const NoticeJson& j, std::uint32_t t, Dm& out);
+void Decode(const NoticeJson& j, std::uint32_t t, AnchorInfo& out);
+void Decode(const NoticeJson& j, std::uint32_t t, SendGift& out);
+void Decode(const NoticeJson& j, std::uint32_t t, UserInfo& out);
+void Decode(const NoticeJson& j, std::uint32_t t, Guard& out);
+void Decode(const NoticeJson& j, std::uint32_t t, SuperChat& out);
+void Decode(const NoticeJson& j, std::uint32_t t, SuperChatDel& out);
+void Decode(const NoticeJson& j, std::uint32_t t, Like& out);
 
 }  // namespace Cantrel::Runtime

@@ -135,7 +135,9 @@ TEST_F(LiveClientLifecycle, ServerCloseDropAndGarbageEndTheStreamCleanly) {
 }
 
 TEST_F(LiveClientLifecycle, BadFramesFailTheDispatchAndTheStreamGoesOn) {
-    FakeLiveServer server;
+    FakeLiveServer::Options quiet;
+    quiet.answerHeartBeat = false;  // only the frames below reach the queue
+    FakeLiveServer server(quiet);
     Session s(server.Url());
     s.client.Connect();
     ASSERT_TRUE(Pump(s.client, [&] { return s.opened == 1; }));

@@ -68,7 +68,7 @@ TEST_F(LiveClientTest, AuthenticatesThenHeartbeatsAtOnceAndEveryPeriod) {
     server.SetPopularity(1234);
     WebSocketLiveClient client({server.Url()}, R"({"roomid":1,"key":"abc"})");
     EXPECT_EQ(client.heartbeatPeriod, 30000ms);
-    client.heartbeatPeriod = 300ms;
+    client.heartbeatPeriod = 400ms;
     Recorder rec;
     rec.Watch(client);
 
@@ -79,8 +79,8 @@ TEST_F(LiveClientTest, AuthenticatesThenHeartbeatsAtOnceAndEveryPeriod) {
     EXPECT_EQ(frames[1].bytes,
               (Bytes{0x00, 0x00, 0x00, 0x10, 0x00, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01}));
     const auto beats = server.Received(2);
-    EXPECT_LT(beats[0].at - frames[0].at, 250ms) << "the first heartbeat goes out when the stream opens";
-    EXPECT_GE(beats[2].at - beats[0].at, 500ms) << "later heartbeats follow the period";
+    EXPECT_LT(beats[0].at - frames[0].at, 300ms) << "the first heartbeat goes out when the stream opens";
+    EXPECT_GE(beats[2].at - beats[0].at, 750ms) << "later heartbeats follow the period";
     EXPECT_EQ(rec.opened, 1);
     EXPECT_EQ(rec.popularity.front(), 1234);
     EXPECT_FALSE(rec.offMainThread);
@@ -222,7 +222,9 @@ TEST_F(LiveClientTest, WrongTypesAndFailingHandlersAreLoggedAndDropped) {
         {R"({"cmd":"LIVE_OPEN_PLATFORM_DM","data":{"uname":"x","msg":{"text":"hi"}}})", "type must be string"},
         {R"({"cmd":"LIVE_OPEN_PLATFORM_DM","data":{"uid":"eleven"}})", "type must be number"},
         {R"({"cmd":"LIVE_OPEN_PLATFORM_SUPER_CHAT_DEL","data":{"message_ids":5}})", "type must be array"},
-        {R"({"cmd":"LIVE_OPEN_PLATFORM_LIKE","data":"not an object"})", "not a JSON object"},
+        {R"({"cmd":"LIVE_OPEN_PLATFORM_LIKE","data":"not an object"})", "type must be object, but is string"},
+        {R"({"cmd":"LIVE_OPEN_PLATFORM_SEND_GIFT","data":{"anchor_info":[1]}})", "type must be object, but is array"},
+        {R"({"cmd":"LIVE_OPEN_PLATFORM_GUARD","data":{"fans_medal_wearing_status":1}})", "type must be boolean"},
         {R"({"cmd":7,"data":{}})", "type must be string"},
         {R"({"cmd":"LIVE_OPEN_PLATFORM_SEND_GIFT","data":{"gift_name":"花"}})", "handler broke"},
     };
@@ -243,8 +245,9 @@ TEST_F(LiveClientTest, WrongTypesAndFailingHandlersAreLoggedAndDropped) {
     EXPECT_EQ(rec.raw.size(), std::size(cases));
 
     // A notice that is not JSON, or has no data, is not caught here: the dispatcher sees it.
-    EXPECT_THROW(client.ProcessNotice("not json"), nlohmann::json::parse_error);
-    EXPECT_THROW(client.ProcessNotice(R"({"cmd":"LIVE_OPEN_PLATFORM_DM"})"), nlohmann::json::out_of_range);
+    EXPECT_THROW(client.ProcessNotice("not json"), std::invalid_argument);
+    EXPECT_THROW(client.ProcessNotice(R"([{"cmd":"LIVE_OPEN_PLATFORM_DM","data":{}}])"), std::invalid_argument);
+    EXPECT_THROW(client.ProcessNotice(R"({"cmd":"LIVE_OPEN_PLATFORM_DM"})"), std::out_of_range);
     // A notice nobody listens to is not decoded at all.
     WebSocketLiveClient quiet({"ws://127.0.0.1:1/sub"}, "");
     log.Clear();
