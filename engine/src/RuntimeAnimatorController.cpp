@@ -1,5 +1,7 @@
 #include "engine/RuntimeAnimatorController.h"
 
+#include <algorithm>
+
 #include "engine/Json.h"
 
 namespace engine {
@@ -24,7 +26,8 @@ std::shared_ptr<RuntimeAnimatorController> RuntimeAnimatorController::Parse(cons
             if (auto d = p.find("default"); d != p.end()) {
                 if (d->is_number()) {
                     param.defaultFloat = d->get<float>();
-                    param.defaultInt = d->is_number_integer() ? d->get<int>() : static_cast<int>(d->get<float>());
+                    const double v = d->get<double>();  // clamped: a huge number must not overflow
+                    param.defaultInt = static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
                 } else if (d->is_boolean()) {
                     param.defaultBool = d->get<bool>();
                 }

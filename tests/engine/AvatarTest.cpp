@@ -172,3 +172,17 @@ TEST(Animator, BonesParametersAndController) {
     animator->SetRuntimeAnimatorController(nullptr);
     EXPECT_EQ(animator->parameterCount(), 0);
 }
+
+TEST(RuntimeAnimatorController, DescriptionsSkipBadEntries) {
+    for (const char* text : {"", "[]", "{broken", "3"}) EXPECT_FALSE(RuntimeAnimatorController::Parse(text)) << text;
+    auto c = RuntimeAnimatorController::Parse(R"({"parameters": [{"name": "a", "type": "Int", "default": 1e30},
+        {"type": "Int"}, {"name": "b", "type": "Vector"}, 5, {"name": "c"}],
+        "states": [{"name": "Idle"}, {"motion": "x"}, "Walk"]})");
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->parameters.size(), 2u);
+    EXPECT_EQ(c->parameters[0].defaultInt, 2147483647);
+    EXPECT_EQ(c->parameters[1].name, "c");
+    EXPECT_EQ(c->parameters[1].type, AnimatorControllerParameterType::Float);
+    ASSERT_EQ(c->states.size(), 1u);
+    EXPECT_EQ(c->states[0].name, "Idle");
+}
