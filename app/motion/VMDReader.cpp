@@ -266,14 +266,7 @@ VMDReader::VMDReader(VMD vmd) : RawVMD(std::move(vmd)) {
     BuildGroups();
 }
 
-#if defined(__clang__)
-// clang 14 cannot emit coverage tables for the split parts of a coroutine.
-#define PARLORA_NO_COVERAGE __attribute__((no_sanitize("coverage")))
-#else
-#define PARLORA_NO_COVERAGE
-#endif
-
-PARLORA_NO_COVERAGE engine::Task<std::shared_ptr<VMDReader>> VMDReader::ReadVMDAsync(std::string filePath) {
+engine::Task<std::shared_ptr<VMDReader>> VMDReader::ReadVMDAsync(std::string filePath) {
     // A named function object and a named result: GCC 12 destroys temporaries inside a co_await
     // expression twice.
     std::function<std::shared_ptr<VMDReader>()> read = [filePath] { return std::make_shared<VMDReader>(filePath); };
