@@ -112,6 +112,14 @@ TEST(AvatarBuilder, FirstObjectOfANameBreadthFirstFillsTheSlot) {
     EXPECT_EQ(animator->GetBoneTransform(B::Hips), s.bones[0]);
     EXPECT_EQ(animator->GetBoneTransform(B::LeftHand), s.bones[static_cast<int>(B::LeftHand)]);
     EXPECT_EQ(avatar->GetBoneName(B::LeftHand), "bone:LeftHand");
+
+    // A copy of the model finds its own bones.
+    GameObject* copy = Object::Instantiate(s.root);
+    auto* copied = copy->GetComponent<Animator>();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->avatar(), avatar);
+    ASSERT_NE(copied->GetBoneTransform(B::Head), nullptr);
+    EXPECT_TRUE(copied->GetBoneTransform(B::Head)->IsChildOf(copy->transform()));
 }
 
 TEST(Animator, BonesParametersAndController) {

@@ -138,3 +138,23 @@ TEST(SkinnedMeshRenderer, MissingBonesAddNothingAndDoNotCrash) {
     rig.renderer->BakeMesh(baked);
     ExpectNear(baked.vertices()[0], {0, 0, 0});
 }
+
+TEST(SkinnedMeshRenderer, CopiesOfTheModelSkinWithTheirOwnBonesAndShareTheMesh) {
+    TestApp app;
+    Rig rig;
+    GameObject* copy = Object::Instantiate(rig.model);
+    auto* renderer = copy->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer, rig.renderer);
+    EXPECT_EQ(renderer->sharedMesh(), rig.mesh);
+    ASSERT_EQ(renderer->bones().size(), 2u);
+    EXPECT_TRUE(renderer->bones()[1]->IsChildOf(copy->transform()));
+    EXPECT_TRUE(renderer->rootBone()->IsChildOf(copy->transform()));
+    // Posing the copy moves only the copy's skin.
+    renderer->bones()[0]->SetLocalPosition({0, 5, 0});
+    Mesh mine, theirs;
+    renderer->BakeMesh(mine);
+    rig.renderer->BakeMesh(theirs);
+    ExpectNear(mine.vertices()[0], {1, 5, 0});
+    ExpectNear(theirs.vertices()[0], {1, 1, 0});
+}
