@@ -684,3 +684,19 @@ TEST_F(ChatTurn, TheOlderHistoryViewAlternatesBubblePrefabsByPosition) {
     EXPECT_TRUE(chatPanel->activeSelf());
     EXPECT_FALSE(historyPanel->activeSelf());
 }
+
+TEST_F(ChatTurn, ARealRecordedVoiceIsPlayedAndPacesTheBubble) {
+    auto path = AudioFixture("audio/voice0000.mp3");
+    if (!path) GTEST_SKIP() << "set PARLORA_FIXTURES to the shared fixtures folder";
+    server.On("POST", kText, Reply::Json(LlmReply("欢迎回来")));
+    server.On("POST", kTts, Reply::Bytes(ReadFile(*path), "audio/mpeg"));
+    Say("我回来了");
+    ASSERT_TRUE(app.RunUntil([&] { return Voice(npc)->isPlaying(); }));
+    const float length = Voice(npc)->clip->length();
+    ASSERT_GT(length, 0.2f);
+    EXPECT_EQ(ReadFile(app.dataPath() + "/lastaudiotemp.mp3"), ReadFile(*path));
+    app.RunFor(length * 0.6);
+    EXPECT_EQ(bubble->text, "欢迎");  // two of four characters after 60 % of the speech
+    ASSERT_TRUE(RunUntilIdle(length));
+    EXPECT_EQ(bubble->text, "欢迎回来");
+}
