@@ -56,7 +56,7 @@ uniform int uTransparent;
 uniform int uBackFaceFlip;
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(vViewNormal);
+    vec3 n = length(vViewNormal) > 1e-6 ? normalize(vViewNormal) : vec3(0.0, 0.0, 1.0);
     if (!gl_FrontFacing && uBackFaceFlip == 1) n = -n;
     float ndotl = dot(n, uLightDir);
     vec2 uv = vUv * uMainST.xy + uMainST.zw;

@@ -1,6 +1,6 @@
 #pragma once
 // Base of the components that draw: an enabled flag and the materials, one per sub-mesh.
-// Headless: nothing is drawn. The materials are shared (there are no per-renderer copies), so
+// Cameras draw them (engine/Camera.h). The materials are shared (there are no per-renderer copies), so
 // materials() and sharedMaterials() are the same list.
 #include <memory>
 #include <vector>
