@@ -213,6 +213,15 @@ TEST_F(LiveClientLifecycle, ConnectFailuresAreLoggedAndRetriedAsAsked) {
         EXPECT_GE(s.client.ws->RetryCount(), 1);
     }
     log.Clear();
+    {  // A secure address whose server speaks no TLS fails the handshake cleanly.
+        FakeLiveServer plain;
+        Session s("wss://127.0.0.1:" + std::to_string(plain.Port()) + "/sub");
+        s.client.Connect();
+        ASSERT_TRUE(Pump(s.client, [&] { return log.Contains("WebSocket Close: Abnormal"); }));
+        EXPECT_EQ(log.CountContaining("WebSocket Error Message: "), 1);
+        EXPECT_EQ(s.opened, 0);
+    }
+    log.Clear();
     {  // No address at all.
         WebSocketLiveClient none(std::vector<std::string>{}, "auth");
         none.Connect();

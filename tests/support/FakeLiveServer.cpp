@@ -47,7 +47,11 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
             auto self = shared_from_this();
             ws.binary(true);
             ws.async_accept([self](beast::error_code ec) {
-                if (ec) return;
+                if (ec) {  // not a WebSocket handshake: hang up
+                    beast::error_code ignored;
+                    beast::get_lowest_layer(self->ws).socket().close(ignored);
+                    return;
+                }
                 self->open = true;
                 if (auto s = self->server.lock()) s->OnAccepted(self);
                 self->Read();
