@@ -1,6 +1,7 @@
 #include "physics/SwayRuntimeController.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/Debug.h"
@@ -15,6 +16,8 @@ namespace SwayRuntime::Mono {
 using engine::Vector3;
 
 namespace {
+std::atomic<int> liveKernels{0};
+
 float LargestScale(const engine::Transform* t) {
     Vector3 s = t->lossyScale();
     float m = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z), 1.1920929e-7f});
@@ -38,10 +41,13 @@ SwayRuntimeController::SwayRuntimeController(const SwayRuntimeController& o)
 
 SwayRuntimeController::~SwayRuntimeController() { Release(); }
 
+int SwayRuntimeController::LiveKernels() { return liveKernels.load(); }
+
 void SwayRuntimeController::Release() {
     if (!Swaykernel) return;
     Swaykernel->Dispose();
     Swaykernel.reset();
+    --liveKernels;
     isInitialize = false;
 }
 
@@ -86,6 +92,7 @@ void SwayRuntimeController::StartSequence() {
     t->SetLocalScale(local);
 
     Swaykernel = std::make_unique<SwayPhysicsKernel>();
+    ++liveKernels;
     if (allChain.empty()) return;
     for (auto& c : allChain)
         if (c) c->SetData(*Swaykernel);

@@ -74,8 +74,9 @@ public:
     void OnDisable() override;
     void OnDestroy() override;
 
-    // The kernel's step counter, for tests: steps that ran.
+    // Steps that ran, and the kernels of all controllers alive now (for tests).
     int stepsRun() const { return stepsRun_; }
+    static int LiveKernels();
 
 private:
     void StartSequence();
