@@ -14,6 +14,7 @@
 #include "engine/Application.h"
 #include "engine/Base64.h"
 #include "engine/Debug.h"
+#include "engine/EventTrigger.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/Services.h"
@@ -98,6 +99,17 @@ engine::Transform* GrandParent(engine::Component* c) {
 
 void ChatSample::Awake() {
     if (m_ChatSettings.m_ChatModel) m_ChatSettings.m_ChatModel->SetDramaChatPanelScript(dramaChatPanelScript);
+    // The hub's own push-to-talk button records while it is held.
+    if (m_VoiceInputBotton && !m_VoiceInputBotton->GetComponent<engine::EventTrigger>()) {
+        auto* trigger = m_VoiceInputBotton->gameObject()->AddComponent<engine::EventTrigger>();
+        engine::Ref<ChatSample> self(this);
+        engine::EventTrigger::Entry down{engine::EventTriggerType::PointerDown, {}};
+        down.callback.AddListener([self] { if (self) self->StartRecord(); });
+        engine::EventTrigger::Entry up{engine::EventTriggerType::PointerUp, {}};
+        up.callback.AddListener([self] { if (self) self->StopRecord(); });
+        trigger->triggers.push_back(std::move(down));
+        trigger->triggers.push_back(std::move(up));
+    }
 }
 
 void ChatSample::Start() {

@@ -11,6 +11,7 @@
 #include "chat/KivoLLM.h"
 #include "chat/KivoTTS.h"
 #include "engine/Debug.h"
+#include "engine/EventTrigger.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "engine/Toast.h"
@@ -699,4 +700,44 @@ TEST_F(ChatTurn, ARealRecordedVoiceIsPlayedAndPacesTheBubble) {
     EXPECT_EQ(bubble->text, "欢迎");  // two of four characters after 60 % of the speech
     ASSERT_TRUE(RunUntilIdle(length));
     EXPECT_EQ(bubble->text, "欢迎回来");
+}
+
+namespace {
+class FakeRecorder : public VoiceInputs {
+public:
+    int starts = 0;
+    void StartRecordAudio() override { ++starts; }
+    void StopRecordAudio(std::function<void(std::shared_ptr<engine::AudioClip>)> callback) override {
+        callback(engine::AudioClip::Create("rec", 8000, 1, 8000));
+    }
+};
+}  // namespace
+
+TEST(ChatSampleVoiceButton, HoldingTheHubsOwnButtonRecordsAndReleasingUploads) {
+    FakeBackend server;
+    TestApp app{server.BaseUrl()};
+    ChatEnvironment env;
+    server.On("POST", "/api/front/ai/chat/stt/recognize", Reply::Json(R"({"code":200,"message":""})"));
+    ChatSample* hub;
+    FakeRecorder* recorder;
+    engine::InputField* input;
+    {
+        engine::BuildScope scope;
+        auto* agent = GameObject::Create("ChatAgent");
+        hub = agent->AddComponent<ChatSample>();
+        recorder = agent->AddComponent<FakeRecorder>();
+        hub->m_VoiceInputs = recorder;
+        hub->m_VoiceInputBotton = GameObject::Create("Talk")->AddComponent<engine::Button>();
+        input = GameObject::Create("Input")->AddComponent<engine::InputField>();
+        hub->m_InputWord = input;
+    }
+    auto* trigger = hub->m_VoiceInputBotton->GetComponent<engine::EventTrigger>();
+    ASSERT_TRUE(trigger);
+    trigger->PointerDown();
+    EXPECT_EQ(recorder->starts, 1);
+    EXPECT_EQ(input->text(), "开始录音...");
+    trigger->PointerUp();
+    EXPECT_EQ(input->text(), "录音结束，正在识别...");
+    ASSERT_TRUE(app.RunUntil([&] { return server.Count("/api/front/ai/chat/stt/recognize") == 1; }));
+    EXPECT_EQ(server.Last("/api/front/ai/chat/stt/recognize").Part("format")->data, "mp3");
 }
