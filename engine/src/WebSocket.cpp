@@ -144,6 +144,13 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
             stream);
     }
 
+    // Closes the TCP socket, if there is one; pending operations end with an error.
+    void CloseSocket() {
+        if (std::holds_alternative<std::monostate>(stream)) return;
+        error_code ignored;
+        Lowest().socket().close(ignored);
+    }
+
     beast::tcp_stream& Lowest() {
         beast::tcp_stream* out = nullptr;
         WithStream([&](auto& s) { out = &beast::get_lowest_layer(s); });
@@ -315,10 +322,9 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         }
         if (!opened) {
             // Still connecting: cut the attempt short.
-            error_code ignored;
             resolver.cancel();
             retryTimer.cancel();
-            if (!std::holds_alternative<std::monostate>(stream)) Lowest().socket().close(ignored);
+            CloseSocket();
         }
     }
 
@@ -330,15 +336,11 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         closeTimer.expires_after(options.closeTimeout);
         closeTimer.async_wait([self](error_code ec) {
             if (ec || self->finished) return;
-            error_code ignored;
-            self->Lowest().socket().close(ignored);
+            self->CloseSocket();
         });
         WithStream([&](auto& ws) {
             ws.async_close(websocket::close_code::normal, [self](error_code ec) {
-                if (ec && !self->finished) {
-                    error_code ignored;
-                    self->Lowest().socket().close(ignored);
-                }
+                if (ec && !self->finished) self->CloseSocket();
             });
         });
     }
@@ -354,10 +356,7 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         state = WebSocketState::Closed;
         closeTimer.cancel();
         retryTimer.cancel();
-        if (!std::holds_alternative<std::monostate>(stream)) {
-            error_code ignored;
-            Lowest().socket().close(ignored);
-        }
+        CloseSocket();
         if (!writing) DropWrites();
         if (error) PostError(*error);
         PostClose(code);
@@ -365,11 +364,16 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
 
     void Run() {
         ioc.run();
+        // Stopped early (the owner gave up waiting): cut the connection and let what was
+        // pending end, so that nothing is left holding this core.
+        CloseSocket();
+        retryTimer.cancel();
+        closeTimer.cancel();
+        resolver.cancel();
         ioc.restart();
         ioc.poll();
-        // Anything left (a write cut off by the close) is released.
-        DropWrites();
         stream = std::monostate{};
+        DropWrites();
         done.set_value();
     }
 };
