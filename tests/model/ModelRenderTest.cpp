@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelBuildSupport.h"
 #include "ModelFixtures.h"
 #include "RawModelScene.h"
 #include "engine/Camera.h"
@@ -16,7 +17,11 @@
 #include "engine/ImageConversion.h"
 #include "engine/Player.h"
 #include "engine/RenderTexture.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/Transform.h"
+#include "model/MaterialLoader.h"
+#include "model/MMDModel.h"
+#include "model/PMXModelLoader.h"
 
 using namespace engine;
 
@@ -38,6 +43,35 @@ Camera* FrontCamera(const Bounds& b, std::shared_ptr<RenderTexture> target) {
     camera->transform()->SetPosition(b.center + Vector3(0, 0, distance));
     camera->transform()->SetEulerAngles({0, 180, 0});
     return camera;
+}
+
+Texture2D RenderFrame(Camera* camera, const std::shared_ptr<RenderTexture>& target, const char* dumpName) {
+    camera->Render();
+    Texture2D frame(target->width(), target->height(), TextureFormat::RGBA32, false);
+    RenderTexture::SetActive(target.get());
+    frame.ReadPixels(Rect(0, 0, static_cast<float>(target->width()), static_cast<float>(target->height())), 0, 0);
+    RenderTexture::SetActive(nullptr);
+    if (const char* dump = std::getenv("PARLORA_RENDER_DUMP")) {
+        auto png = ImageConversion::EncodeToPNG(frame);
+        std::ofstream(std::string(dump) + "/" + dumpName + ".png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    return frame;
+}
+
+struct PixelBox {
+    int x0 = W, y0 = H, x1 = -1, y1 = -1, covered = 0;
+};
+PixelBox NotBackground(const std::vector<Color32>& px) {
+    PixelBox b;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (px[y * W + x] == kBackground) continue;
+            ++b.covered;
+            b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y), b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
+        }
+    }
+    return b;
 }
 
 TEST(ModelRender, TheCharacterFillsItsProjectedBoxAndShowsItsFaceColours) {
@@ -125,5 +159,74 @@ TEST(ModelRender, TheCharacterFillsItsProjectedBoxAndShowsItsFaceColours) {
     EXPECT_GT(faceMatches, faceSamples / 2) << faceMatches << " of " << faceSamples;
     EXPECT_GT(texturedMatches, 5);
 }
+
+}  // namespace
+
+namespace {
+
+class LoadedModelRender : public ::testing::TestWithParam<MaterialLoader::MaterialType> {};
+
+// The model as the app builds it, in both material styles: its pixels fill the box of its
+// skinned vertices as projected, the rest stays background, and the face parts show their
+// material's colour (their texture file is missing from the model's folder).
+TEST_P(LoadedModelRender, TheBuiltCharacterFillsItsProjectedBoxAndShowsItsFace) {
+    if (!Graphics::IsAvailable()) GTEST_SKIP() << "no OpenGL through EGL here: " << Graphics::unavailableReason();
+    PARLORA_REQUIRE_FIXTURE(path, "models/school-uniform/School Uniform Miku.pmx");
+    TestApp app;
+    const auto previousStyle = MaterialLoader::UseMaterialType();
+    MaterialLoader::SetUseMaterialType(GetParam());
+    Transform* t = modelbuild_test::Await<Transform*>(app, [path] { return PMXModelLoader::LoadPMXModel(path, nullptr); });
+    MaterialLoader::SetUseMaterialType(previousStyle);
+    ASSERT_NE(t, nullptr);
+    auto* renderer = t->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    Mesh baked;
+    renderer->BakeMesh(baked);
+    const Matrix4x4 toWorld = renderer->transform()->localToWorldMatrix();
+    Bounds bounds(toWorld.MultiplyPoint3x4(baked.bounds().center), baked.bounds().extents * 2.0f);
+
+    auto target = std::make_shared<RenderTexture>(W, H, 24);
+    Camera* camera = FrontCamera(bounds, target);
+    const bool toon = GetParam() == MaterialLoader::MaterialType::MToon10;
+    const auto frame = RenderFrame(camera, target, toon ? "built_toon" : "built_default");
+    const auto px = frame.GetPixels32();
+
+    const auto& materials = renderer->sharedMaterials();
+    float x0 = W, y0 = H, x1 = 0, y1 = 0;
+    for (int s = 0; s < baked.subMeshCount() && s < static_cast<int>(materials.size()); ++s) {
+        if (materials[s]->GetColor("_Color").a <= 0.0f) continue;
+        for (int i : baked.GetIndices(s)) {
+            Vector3 p = camera->WorldToScreenPoint(toWorld.MultiplyPoint3x4(baked.vertices()[i]));
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    }
+    PixelBox box = NotBackground(px);
+    EXPECT_NEAR(box.x0, x0, 2.0f);
+    EXPECT_NEAR(box.x1 + 1, x1, 2.0f);
+    EXPECT_NEAR(box.y0, y0, 2.0f);
+    EXPECT_NEAR(box.y1 + 1, y1, 2.0f);
+    EXPECT_GT(box.covered, (x1 - x0) * (y1 - y0) / 5);
+
+    int samples = 0, matches = 0;
+    for (int s = 0; s < baked.subMeshCount() && s < static_cast<int>(materials.size()); ++s) {
+        if (materials[s]->name != "face00") continue;
+        EXPECT_EQ(materials[s]->mainTexture(), nullptr);
+        const Color32 expected(materials[s]->GetColor("_Color"));
+        auto tris = baked.GetIndices(s);
+        for (std::size_t k = 0; k + 2 < tris.size(); k += 3) {
+            Vector3 a = baked.vertices()[tris[k]], b = baked.vertices()[tris[k + 1]], c = baked.vertices()[tris[k + 2]];
+            Vector3 n = toWorld.MultiplyVector(baked.normals()[tris[k]] + baked.normals()[tris[k + 1]] + baked.normals()[tris[k + 2]]).normalized();
+            if (n.z < 0.8f) continue;
+            Vector3 p = camera->WorldToScreenPoint(toWorld.MultiplyPoint3x4((a + b + c) / 3.0f));
+            ++samples;
+            if (Diff(px[static_cast<int>(p.y) * W + static_cast<int>(p.x)], expected) <= 24) ++matches;
+        }
+    }
+    ASSERT_GT(samples, 20);
+    EXPECT_GT(matches, samples / 2) << matches << " of " << samples;
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, LoadedModelRender,
+                         ::testing::Values(MaterialLoader::MaterialType::Default, MaterialLoader::MaterialType::MToon10));
 
 }  // namespace
