@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 using engine::Quaternion;
@@ -119,6 +120,22 @@ void SwayColliderReader::OnEnable() {
 }
 
 void SwayColliderReader::FixedUpdate() {
+    if (refreshedForStep_ && updatedAt_ == engine::Time::fixedTime()) {
+        refreshedForStep_ = false;  // a controller already brought it up to this step
+        return;
+    }
+    refreshedForStep_ = false;
+    UpdateNow();
+}
+
+void SwayColliderReader::RefreshForStep() {
+    if (updatedAt_ == engine::Time::fixedTime()) return;
+    UpdateNow();
+    refreshedForStep_ = true;
+}
+
+void SwayColliderReader::UpdateNow() {
+    updatedAt_ = engine::Time::fixedTime();
     if (!isReadOnly) {
         CheckAndBuildSwayRuntimeCollider();
         UpdatePriorities();

@@ -66,9 +66,15 @@ public:
     void OnEnable() override;
     void FixedUpdate() override;
     void OnDisable() override;
+    // Brings the collider up to this fixed step unless it already is; a controller calls it
+    // before reading, so its step sees the bones' current pose whatever the update order.
+    void RefreshForStep();
 
 private:
     void Unregister();
+    void UpdateNow();
+    float updatedAt_ = -1.0f;
+    bool refreshedForStep_ = false;
 };
 
 }  // namespace SwayRuntime::Mono

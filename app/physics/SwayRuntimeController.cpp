@@ -165,7 +165,9 @@ void SwayRuntimeController::UpdateOverlapsCollider() {
     auto& registry = SwayColliderReader::ColliderTokenDic();
     for (int i = 0; i < hits; ++i) {
         auto it = registry.find(colliders[i]->GetInstanceID());
-        if (it == registry.end() || !it->second || !it->second->runtimeCollider) continue;
+        if (it == registry.end() || !it->second) continue;
+        it->second->RefreshForStep();
+        if (!it->second->runtimeCollider) continue;
         tempColliderReads.push_back(it->second->runtimeCollider->colliderRead);
         overlapsColliderList.emplace_back(it->second);
     }
