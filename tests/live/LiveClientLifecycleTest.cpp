@@ -75,6 +75,24 @@ TEST_F(LiveClientLifecycle, DisconnectStopsTheSocketTheTimerAndEveryThread) {
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 
+TEST_F(LiveClientLifecycle, DisconnectFromAPeerThatNeverAnswersTheCloseIsBounded) {
+    FakeLiveServer server;
+    const int baseline = ThreadCount();
+    Session s(server.Url());
+    s.client.socketOptions.closeTimeout = 200ms;
+    s.client.Connect();
+    ASSERT_TRUE(Pump(s.client, [&] { return s.opened == 1; }));
+    server.StopReading();
+    const std::size_t seen = server.Received().size();
+    ASSERT_TRUE(FakeLiveServer::WaitFor([&] { return server.Received().size() > seen; }));  // the read ends
+    const auto start = std::chrono::steady_clock::now();
+    s.client.Disconnect();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 150ms) << "the close handshake was given its time";
+    EXPECT_LT(took, 2s);
+    EXPECT_EQ(ThreadCount(), baseline);
+}
+
 TEST_F(LiveClientLifecycle, SecondConnectClosesTheFirstSocket) {
     FakeLiveServer server;
     Session s(server.Url());

@@ -40,6 +40,7 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
         std::deque<std::function<void()>> afterWrites;
         bool writing = false;
         bool open = false;
+        bool reading = true;
 
         explicit Connection(tcp::socket socket) : ws(std::move(socket)) {}
 
@@ -67,7 +68,7 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
                                                 static_cast<const std::uint8_t*>(data.data()) + data.size());
                 self->buffer.consume(self->buffer.size());
                 if (auto s = self->server.lock()) s->OnFrame(self, std::move(bytes));
-                self->Read();
+                if (self->reading) self->Read();
             });
         }
 
@@ -287,6 +288,13 @@ void FakeLiveServer::SendRaw(const std::string& bytes) {
     impl_->OnLatest([bytes](Impl::Connection& c, std::function<void()> done) {
         beast::error_code ignored;
         net::write(beast::get_lowest_layer(c.ws).socket(), net::buffer(bytes), ignored);
+        done();
+    });
+}
+
+void FakeLiveServer::StopReading() {
+    impl_->OnLatest([](Impl::Connection& c, std::function<void()> done) {
+        c.reading = false;
         done();
     });
 }

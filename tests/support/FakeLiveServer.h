@@ -57,6 +57,8 @@ public:
     void Close(std::uint16_t code = 1000);
     void Drop();                                   // cuts the TCP connection without a close frame
     void SendRaw(const std::string& bytes);        // bytes outside WebSocket framing
+    // Stops reading after the frame now awaited: later frames, a close included, go unanswered.
+    void StopReading();
 
     // Stops listening and cuts every connection.
     void Stop();
