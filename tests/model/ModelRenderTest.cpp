@@ -230,3 +230,64 @@ INSTANTIATE_TEST_SUITE_P(Styles, LoadedModelRender,
                          ::testing::Values(MaterialLoader::MaterialType::Default, MaterialLoader::MaterialType::MToon10));
 
 }  // namespace
+
+namespace {
+
+// Turning an arm bone moves the hand's skinned vertices; the pixel where their centre now
+// projects shows the hand, and the pixel where it was at rest shows the background again.
+TEST(LoadedModelRenderPose, ASkinnedHandLandsOnThePixelItsWorldPositionProjectsTo) {
+    if (!Graphics::IsAvailable()) GTEST_SKIP() << "no OpenGL through EGL here: " << Graphics::unavailableReason();
+    PARLORA_REQUIRE_FIXTURE(path, "models/school-uniform/School Uniform Miku.pmx");
+    TestApp app;
+    Transform* t = modelbuild_test::Await<Transform*>(app, [path] { return PMXModelLoader::LoadPMXModel(path, nullptr); });
+    ASSERT_NE(t, nullptr);
+    auto* renderer = t->GetComponentInChildren<SkinnedMeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    const auto& bones = renderer->bones();
+    int wrist = -1;
+    Transform* arm = nullptr;
+    for (std::size_t i = 0; i < bones.size(); ++i) {
+        if (!bones[i]) continue;
+        if (bones[i]->gameObject()->name == "左手首") wrist = static_cast<int>(i);
+        if (bones[i]->gameObject()->name == "左腕") arm = bones[i].get();
+    }
+    ASSERT_GE(wrist, 0);
+    ASSERT_NE(arm, nullptr);
+    const auto& weights = renderer->sharedMesh()->boneWeights();
+    std::vector<int> hand;
+    for (std::size_t v = 0; v < weights.size(); ++v) {
+        if (weights[v].boneIndex0 == wrist && weights[v].weight0 > 0.9f) hand.push_back(static_cast<int>(v));
+    }
+    ASSERT_GT(hand.size(), 20u);
+    const Matrix4x4 toWorld = renderer->transform()->localToWorldMatrix();
+    auto handCentre = [&] {
+        Mesh baked;
+        renderer->BakeMesh(baked);
+        Vector3 sum;
+        for (int v : hand) sum += toWorld.MultiplyPoint3x4(baked.vertices()[v]);
+        return std::pair{sum / static_cast<float>(hand.size()), baked.bounds()};
+    };
+    auto [restHand, restBounds] = handCentre();
+    Bounds bounds(toWorld.MultiplyPoint3x4(restBounds.center), restBounds.extents * 2.0f);
+    auto target = std::make_shared<RenderTexture>(W, H, 24);
+    Camera* camera = FrontCamera(bounds, target);
+    const auto rest = RenderFrame(camera, target, "pose_rest").GetPixels32();
+
+    arm->SetLocalRotation(Quaternion::AngleAxis(-50.0f, Vector3(0, 0, 1)) * arm->localRotation());
+    auto [movedHand, unusedBounds] = handCentre();
+    const auto posed = RenderFrame(camera, target, "pose_arm").GetPixels32();
+
+    Vector3 restPixel = camera->WorldToScreenPoint(restHand), movedPixel = camera->WorldToScreenPoint(movedHand);
+    ASSERT_GT((Vector2(restPixel.x, restPixel.y) - Vector2(movedPixel.x, movedPixel.y)).magnitude(), 8.0f);
+    auto at = [](const std::vector<Color32>& px, const Vector3& s) {
+        return px[static_cast<int>(s.y) * W + static_cast<int>(s.x)];
+    };
+    EXPECT_NE(at(rest, restPixel), kBackground);
+    EXPECT_EQ(at(posed, restPixel), kBackground);
+    EXPECT_EQ(at(rest, movedPixel), kBackground);
+    EXPECT_NE(at(posed, movedPixel), kBackground);
+    // The hand is skin: the same colour where it was and where it went.
+    EXPECT_LE(Diff(at(posed, movedPixel), at(rest, restPixel)), 40);
+}
+
+}  // namespace
