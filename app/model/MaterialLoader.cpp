@@ -53,8 +53,9 @@ void MaterialLoader::SetUseMaterialType(MaterialType type) { TypeSlot() = type; 
 bool MaterialLoader::IsTextureTransparent(const Texture2D* texture) {
     if (!texture) return false;
     try {
-        for (const Color& c : texture->GetPixels())
-            if (c.a < 0.99f) return true;
+        // Alpha below 0.99 is a byte of 252 or less.
+        for (const engine::Color32& c : texture->GetPixels32())
+            if (c.a <= 252) return true;
     } catch (...) {
         return false;  // unreadable pixels
     }
@@ -63,6 +64,16 @@ bool MaterialLoader::IsTextureTransparent(const Texture2D* texture) {
 
 bool MaterialLoader::IsTransparent(const MMDMaterial& m, const Texture2D* mainTexture) {
     return m.DiffuseColor.a < 0.9999f || m.EdgeColor.a < 0.9999f || IsTextureTransparent(mainTexture);
+}
+
+bool MaterialLoader::IsPartTransparent(const MMDMaterial& m, const std::shared_ptr<Texture2D>& mainTexture) {
+    if (m.DiffuseColor.a < 0.9999f || m.EdgeColor.a < 0.9999f) return true;
+    if (!mainTexture) return false;
+    // Parts often share a texture: its pixels are scanned once per build.
+    auto it = textureTransparency_.find(mainTexture.get());
+    if (it == textureTransparency_.end())
+        it = textureTransparency_.emplace(mainTexture.get(), IsTextureTransparent(mainTexture.get())).first;
+    return it->second;
 }
 
 std::string MaterialLoader::BuildShaderName(bool transparent) {
@@ -77,7 +88,7 @@ std::shared_ptr<engine::Shader> MaterialLoader::GetShader(const std::string& nam
 
 std::shared_ptr<Material> MaterialLoader::LoadMaterial(const MMDMaterial& mmdMaterial, const MMDRendoConfig& config) {
     auto mainTexture = textureLoader_.LoadTexture(mmdMaterial.Texture);
-    const bool transparent = IsTransparent(mmdMaterial, mainTexture.get());
+    const bool transparent = IsPartTransparent(mmdMaterial, mainTexture);
     auto material = std::make_shared<Material>(GetShader(BuildShaderName(transparent)));
     ConfigMaterial(*material, mmdMaterial, config, mainTexture);
     return material;
@@ -126,7 +137,7 @@ std::shared_ptr<Material> MaterialLoader::LoadMToon10Material(const MMDMaterial&
                                                               const MMDRendoConfig& /*config*/) {
     auto mainTexture = textureLoader_.LoadTexture(mmdMaterial.Texture);
     auto material = std::make_shared<Material>(engine::Shader::Find(MToon10ShaderName));
-    const bool transparent = IsTransparent(mmdMaterial, mainTexture.get());
+    const bool transparent = IsPartTransparent(mmdMaterial, mainTexture);
     ConfigMToon10Material(*material, mmdMaterial, transparent, mainTexture);
     return material;
 }

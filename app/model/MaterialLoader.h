@@ -3,6 +3,7 @@
 // sphere and toon textures) or the MToon10 style.
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/Material.h"
 #include "model/MMDMaterial.h"
@@ -45,10 +46,12 @@ public:
 
 private:
     static std::shared_ptr<engine::Shader> GetShader(const std::string& name);
+    bool IsPartTransparent(const Figura::Material::MMDMaterial& m, const std::shared_ptr<engine::Texture2D>& mainTexture);
     void ConfigMaterial(engine::Material& material, const Figura::Material::MMDMaterial& m,
                         const MMDRendoConfig& config, const std::shared_ptr<engine::Texture2D>& mainTexture);
     void ConfigMToon10Material(engine::Material& material, const Figura::Material::MMDMaterial& m, bool transparent,
                                const std::shared_ptr<engine::Texture2D>& mainTexture);
 
     TextureLoader& textureLoader_;
+    std::unordered_map<const engine::Texture2D*, bool> textureTransparency_;  // the textures live in the loader's cache
 };
