@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/Application.h"
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
@@ -108,9 +109,11 @@ int Bench(engine::Player& player, const std::string& path) {
         }
         if (i == 0) first = r;
         build.push_back(r.ms);
-        const auto t0 = Clock::now();
-        auto raw = ModelReader::LoadMmdModel(path, {});
-        read.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        for (int k = 0; k < 4; ++k) {
+            const auto t0 = Clock::now();
+            auto raw = ModelReader::LoadMmdModel(path, {});
+            read.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
     }
     std::sort(build.begin(), build.end());
     std::sort(read.begin(), read.end());
@@ -146,12 +149,17 @@ int main(int argc, char** argv) {
         if (pid == 0) {
             // The build's own log lines (missing textures, material styles) are not the output.
             engine::Debug::SetSink([](engine::LogType, const std::string&) {});
+            // The material style's preference is read from a store of its own.
+            char dataDir[] = "/tmp/bench_model_build-XXXXXX";
+            if (mkdtemp(dataDir)) engine::Application::SetPersistentDataPath(dataDir);
             int rc;
             {
                 engine::Player player;
                 rc = Bench(player, f);
             }
             std::fflush(stdout);
+            std::error_code ec;
+            std::filesystem::remove_all(dataDir, ec);
             _exit(rc);
         }
         int status = 0;
