@@ -13,6 +13,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "physics/SwayPMXRuntimeGenerate.h"
 #include "shell/ParloraSettings.h"
 
 namespace {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
             engine::Application::Quit();
     });
 
+    SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register();
     engine::SceneManager::RegisterBuilder("Scenes/EmptyScene", [](engine::Scene&) {});
     engine::SceneManager::LoadScene("Scenes/EmptyScene");
     engine::Debug::Log("parlora: data folder " + engine::Application::persistentDataPath() + ", back-end " +

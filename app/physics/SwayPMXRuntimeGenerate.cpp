@@ -9,6 +9,8 @@
 #include "engine/Quaternion.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "model/MMDModel.h"
+#include "model/SwayPMXRuntimeGenerate.h"
 #include "physics/SwayColliderReader.h"
 #include "physics/SwayPhysicsSettingSwitcher.h"
 #include "physics/SwayRuntimeController.h"
@@ -29,31 +31,30 @@ float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 }  // namespace
 
 const std::unordered_map<std::string, std::string>& SwayPMXRuntimeGenerate::MMDBoneNameDictionaryInverse() {
-    static const std::unordered_map<std::string, std::string> table = {
-        {"センター", "Hips"}, {"左足", "LeftUpperLeg"}, {"右足", "RightUpperLeg"}, {"左ひざ", "LeftLowerLeg"},
-        {"右ひざ", "RightLowerLeg"}, {"左足首", "LeftFoot"}, {"右足首", "RightFoot"}, {"上半身", "Spine"},
-        {"首", "Neck"}, {"頭", "Head"}, {"左肩", "LeftShoulder"}, {"右肩", "RightShoulder"},
-        {"左腕", "LeftUpperArm"}, {"右腕", "RightUpperArm"}, {"左ひじ", "LeftLowerArm"},
-        {"右ひじ", "RightLowerArm"}, {"左手首", "LeftHand"}, {"右手首", "RightHand"}, {"左つま先", "LeftToes"},
-        {"右つま先", "RightToes"}, {"左目", "LeftEye"}, {"右目", "RightEye"},
-        {"左親指０", "Left Thumb Proximal"}, {"左親指１", "Left Thumb Intermediate"},
-        {"左親指２", "Left Thumb Distal"}, {"左人指１", "Left Index Proximal"},
-        {"左人指２", "Left Index Intermediate"}, {"左人指３", "Left Index Distal"},
-        {"左中指１", "Left Middle Proximal"}, {"左中指２", "Left Middle Intermediate"},
-        {"左中指３", "Left Middle Distal"}, {"左薬指１", "Left Ring Proximal"},
-        {"左薬指２", "Left Ring Intermediate"}, {"左薬指３", "Left Ring Distal"},
-        {"左小指１", "Left Little Proximal"}, {"左小指２", "Left Little Intermediate"},
-        {"左小指３", "Left Little Distal"}, {"右親指０", "Right Thumb Proximal"},
-        {"右親指１", "Right Thumb Intermediate"}, {"右親指２", "Right Thumb Distal"},
-        {"右人指１", "Right Index Proximal"}, {"右人指２", "Right Index Intermediate"},
-        {"右人指３", "Right Index Distal"}, {"右中指１", "Right Middle Proximal"},
-        {"右中指２", "Right Middle Intermediate"}, {"右中指３", "Right Middle Distal"},
-        {"右薬指１", "Right Ring Proximal"}, {"右薬指２", "Right Ring Intermediate"},
-        {"右薬指３", "Right Ring Distal"}, {"右小指１", "Right Little Proximal"},
-        {"右小指２", "Right Little Intermediate"}, {"右小指３", "Right Little Distal"},
-        {"上半身2", "UpperChest"},
-    };
+    static const std::unordered_map<std::string, std::string> table = [] {
+        std::unordered_map<std::string, std::string> t;
+        for (const auto& [mmd, humanoid] : Figura::Rendo3D::MMDModel::Rendo_MMDBoneNameDictionaryInverse())
+            t.emplace(mmd, humanoid);
+        return t;
+    }();
     return table;
+}
+
+void SwayPMXRuntimeGenerate::Register() {
+    ::SwayPMXRuntimeGenerate::SetGenerator(
+        [](const std::vector<Transform*>& bones, Figura::Rendo3D::MMDModel& model) { Generate(ViewOf(bones, model)); });
+}
+
+SwayPMXModelView SwayPMXRuntimeGenerate::ViewOf(const std::vector<Transform*>& bones, Figura::Rendo3D::MMDModel& m) {
+    SwayPMXModelView view;
+    view.bones = bones;
+    view.raw = m.RawMMDModel.get();
+    view.modelObject = m.gameObject();
+    for (const auto& e : m.OriginalBone_IndexDictionary.entries())
+        if (e.key) view.originalBoneIndex[e.key.get()] = e.value;
+    for (const auto& e : m.Alt_OriginalBoneDictionary.entries())
+        if (e.key && e.value) view.altOriginalBone[e.key.get()] = e.value.get();
+    return view;
 }
 
 void SwayPMXRuntimeGenerate::Generate(const SwayPMXModelView& model) {

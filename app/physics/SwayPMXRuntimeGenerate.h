@@ -12,6 +12,9 @@ namespace engine {
 class GameObject;
 class Transform;
 }  // namespace engine
+namespace Figura::Rendo3D {
+class MMDModel;
+}
 
 namespace SwayRuntime::Mono {
 
@@ -34,6 +37,11 @@ public:
 
     // MMD bone name -> humanoid bone name (53 entries).
     static const std::unordered_map<std::string, std::string>& MMDBoneNameDictionaryInverse();
+
+    // Fills the model build's physics step with Generate; the program and tests call it once.
+    static void Register();
+    // What Generate reads of a built model component.
+    static SwayPMXModelView ViewOf(const std::vector<engine::Transform*>& bones, Figura::Rendo3D::MMDModel& mmdModel);
 
     static void Generate(const SwayPMXModelView& model);
     // One slot per bone; empty slots where no point was made or it became a chain root.
