@@ -227,7 +227,10 @@ TEST_P(LoadedModelRender, TheBuiltCharacterFillsItsProjectedBoxAndShowsItsFace) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LoadedModelRender,
-                         ::testing::Values(MaterialLoader::MaterialType::Default, MaterialLoader::MaterialType::MToon10));
+                         ::testing::Values(MaterialLoader::MaterialType::Default, MaterialLoader::MaterialType::MToon10),
+                         [](const auto& info) {
+                             return info.param == MaterialLoader::MaterialType::Default ? "Default" : "MToon10";
+                         });
 
 }  // namespace
 
