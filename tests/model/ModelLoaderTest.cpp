@@ -188,3 +188,22 @@ TEST(ModelLoader, WeightsOfSecondaryBonesMoveOntoTheirHumanoidBones) {
     EXPECT_FALSE(Await<bool>(app, [lone] { return lone->MakeAvatar(); }));
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"No SkinnedMeshRenderer.", "Failed to fix bone."}));
 }
+
+TEST(ModelLoader, TwoLoadsStartedTogetherBuildTwoObjects) {
+    PmxWriter w = Base();
+    TempDir dir;
+    const std::string path = (dir.path / "small.pmx").string();
+    w.Save(path);
+    TestApp app;
+    auto* a = engine::GameObject::Create("A")->AddComponent<TaskHost<Transform*>>();
+    auto* b = engine::GameObject::Create("B")->AddComponent<TaskHost<Transform*>>();
+    a->StartCoroutine(a->Run([path] { return PMXModelLoader::LoadPMXModel(path, false); }));
+    b->StartCoroutine(b->Run([path] { return PMXModelLoader::LoadPMXModel(path, false); }));
+    ASSERT_TRUE(app.RunUntil([&] { return a->result.has_value() && b->result.has_value(); }));
+    ASSERT_NE(*a->result, nullptr);
+    ASSERT_NE(*b->result, nullptr);
+    EXPECT_NE(*a->result, *b->result);
+    EXPECT_NE((*a->result)->Find("Root"), (*b->result)->Find("Root"));
+    EXPECT_NE((*a->result)->gameObject()->GetComponent<MMDModel>()->Mesh,
+              (*b->result)->gameObject()->GetComponent<MMDModel>()->Mesh);
+}
