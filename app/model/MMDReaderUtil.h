@@ -1,8 +1,11 @@
 #pragma once
 // Reading of the values that both model readers share, with the conversion into the engine's
 // space. Every read advances the reader; a read past the end throws engine::EndOfStreamException.
+// The value readers also take an UncheckedReader, for records whose bytes were checked before.
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/BinaryReader.h"
@@ -16,6 +19,45 @@
 
 namespace Figura::Util {
 
+// Little-endian values from bytes that a check made before has shown to be there, with no check
+// per value: the caller makes sure that what it reads lies within the bytes it checked.
+class UncheckedReader {
+public:
+    // Reads from the position of reader on; Finish(reader) moves reader past what was read.
+    explicit UncheckedReader(const engine::BinaryReader& reader)
+        : start_(reader.Data().data() + reader.Position()), p_(start_) {}
+    void Finish(engine::BinaryReader& reader) const { reader.Skip(static_cast<std::uint64_t>(p_ - start_)); }
+
+    std::uint8_t ReadByte() { return *p_++; }
+    std::int8_t ReadSByte() { return static_cast<std::int8_t>(*p_++); }
+    std::uint16_t ReadUInt16() {
+        auto v = static_cast<std::uint16_t>(p_[0] | (p_[1] << 8));
+        p_ += 2;
+        return v;
+    }
+    std::int16_t ReadInt16() { return static_cast<std::int16_t>(ReadUInt16()); }
+    std::uint32_t ReadUInt32() {
+        std::uint32_t v = static_cast<std::uint32_t>(p_[0]) | (static_cast<std::uint32_t>(p_[1]) << 8) |
+                          (static_cast<std::uint32_t>(p_[2]) << 16) | (static_cast<std::uint32_t>(p_[3]) << 24);
+        p_ += 4;
+        return v;
+    }
+    std::int32_t ReadInt32() { return static_cast<std::int32_t>(ReadUInt32()); }
+    float ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
+    void ReadSingles(float* out, std::size_t count) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(out, p_, count * 4);
+            p_ += count * 4;
+        } else {
+            for (std::size_t i = 0; i < count; ++i) out[i] = ReadSingle();
+        }
+    }
+
+private:
+    const std::uint8_t* start_;
+    const std::uint8_t* p_;
+};
+
 class MMDReaderUtil {
 public:
     static constexpr float WorldSizeAmplifier = ModelSpace::WorldSizeAmplifier;
@@ -26,47 +68,55 @@ public:
     // A signed 32-bit byte count, then that many bytes of text.
     static std::string ReadSizedString(engine::BinaryReader& reader, const engine::TextEncoding& encoding);
 
-    static engine::Vector2 ReadVector2(engine::BinaryReader& reader) {
+    template <class Reader>
+    static engine::Vector2 ReadVector2(Reader& reader) {
         float f[2];
         reader.ReadSingles(f, 2);
         return {ModelSpace::Sanitize(f[0]), ModelSpace::Sanitize(f[1])};
     }
-    static engine::Vector4 ReadVector4(engine::BinaryReader& reader) {
+    template <class Reader>
+    static engine::Vector4 ReadVector4(Reader& reader) {
         float f[4];
         reader.ReadSingles(f, 4);
         return {ModelSpace::Sanitize(f[0]), ModelSpace::Sanitize(f[1]), ModelSpace::Sanitize(f[2]),
                 ModelSpace::Sanitize(f[3])};
     }
     // A position or direction: (-x, y, -z) times 0.08.
-    static engine::Vector3 ReadVector3(engine::BinaryReader& reader) {
+    template <class Reader>
+    static engine::Vector3 ReadVector3(Reader& reader) {
         return ReadAmpVector3(reader, WorldSizeAmplifier);
     }
-    static engine::Vector3 ReadAmpVector3(engine::BinaryReader& reader, float amp) {
+    template <class Reader>
+    static engine::Vector3 ReadAmpVector3(Reader& reader, float amp) {
         float f[3];
         reader.ReadSingles(f, 3);
         return ModelSpace::Position(f[0], f[1], f[2], amp);
     }
     // A size: (x, y, z) times 0.08, signs kept.
-    static engine::Vector3 ReadRawCoordinateVector3(engine::BinaryReader& reader) {
+    template <class Reader>
+    static engine::Vector3 ReadRawCoordinateVector3(Reader& reader) {
         float f[3];
         reader.ReadSingles(f, 3);
         return ModelSpace::Size(f[0], f[1], f[2]);
     }
     // (-x, y, -z, w).
-    static engine::Quaternion ReadQuaternion(engine::BinaryReader& reader) {
+    template <class Reader>
+    static engine::Quaternion ReadQuaternion(Reader& reader) {
         float f[4];
         reader.ReadSingles(f, 4);
         return ModelSpace::Rotation(f[0], f[1], f[2], f[3]);
     }
     // Radians to degrees with X and Z negated.
-    static engine::Vector3 ReadEulerDegrees(engine::BinaryReader& reader) {
+    template <class Reader>
+    static engine::Vector3 ReadEulerDegrees(Reader& reader) {
         float f[3];
         reader.ReadSingles(f, 3);
         return ModelSpace::EulerDegrees(f[0], f[1], f[2]);
     }
 
     // Bone, texture, material, morph and rigid-body indices: size 1 signed, 2 unsigned, 4 signed.
-    static int ReadIndex(engine::BinaryReader& reader, int size) {
+    template <class Reader>
+    static int ReadIndex(Reader& reader, int size) {
         switch (size) {
             case 1: return reader.ReadSByte();
             case 2: return reader.ReadUInt16();
@@ -75,7 +125,8 @@ public:
         }
     }
     // Vertex indices: size 1 and 2 unsigned, 4 signed.
-    static int ReadVertexIndex(engine::BinaryReader& reader, int size) {
+    template <class Reader>
+    static int ReadVertexIndex(Reader& reader, int size) {
         switch (size) {
             case 1: return reader.ReadByte();
             case 2: return reader.ReadUInt16();
@@ -87,7 +138,8 @@ public:
     [[noreturn]] static void InvalidIndexSize(int size);
 
     // r, g, b and, when readA, a (else 1); NaN is kept.
-    static engine::Color ReadColor(engine::BinaryReader& reader, bool readA) {
+    template <class Reader>
+    static engine::Color ReadColor(Reader& reader, bool readA) {
         float r = reader.ReadSingle(), g = reader.ReadSingle(), b = reader.ReadSingle();
         float a = readA ? reader.ReadSingle() : 1.0f;
         return {r, g, b, a};

@@ -1,6 +1,8 @@
 #include "model/PMDReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <stdexcept>
 
@@ -160,18 +162,20 @@ void PMDReader::ReadDescription(BinaryReader& reader, RawMMDModel& model) {
 void PMDReader::ReadVertices(BinaryReader& reader, RawMMDModel& model) {
     std::uint32_t count = CheckedCount(reader, reader.ReadUInt32(), 38);
     model.Vertices.resize(count);
+    // The count is checked against the records' fixed size: they are read without further checks.
+    Util::UncheckedReader fast(reader);
     for (Vertex& v : model.Vertices) {
-        v.Coordinate = MMDReaderUtil::ReadVector3(reader);
-        v.Normal = MMDReaderUtil::ReadVector3(reader);
-        v.UvCoordinate = MMDReaderUtil::ReadVector2(reader);
-        Bdef2 p;
-        p.BoneId[0] = reader.ReadInt16();
-        p.BoneId[1] = reader.ReadInt16();
-        p.BoneWeight = static_cast<float>(reader.ReadSByte()) * 0.01f;
+        v.Coordinate = MMDReaderUtil::ReadVector3(fast);
+        v.Normal = MMDReaderUtil::ReadVector3(fast);
+        v.UvCoordinate = MMDReaderUtil::ReadVector2(fast);
+        Bdef2& p = v.SkinningOperator.Param.emplace<Bdef2>();
+        p.BoneId[0] = fast.ReadInt16();
+        p.BoneId[1] = fast.ReadInt16();
+        p.BoneWeight = static_cast<float>(fast.ReadSByte()) * 0.01f;
         v.SkinningOperator.Type = SkinningType::SkinningBdef2;
-        v.SkinningOperator.Param = p;
-        v.EdgeScale = reader.ReadByte() != 0 ? 0.0f : 1.0f;
+        v.EdgeScale = fast.ReadByte() != 0 ? 0.0f : 1.0f;
     }
+    fast.Finish(reader);
 }
 
 void PMDReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model) {
@@ -182,7 +186,12 @@ void PMDReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model) {
     model.TriangleIndexes.resize(count);
     auto bytes = reader.ReadBytes(std::uint64_t{count} * 2);
     const std::uint8_t* p = bytes.data();
-    for (std::uint32_t i = 0; i < count; ++i) model.TriangleIndexes[i] = p[2 * i] | (p[2 * i + 1] << 8);
+    int* out = model.TriangleIndexes.data();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        out[i] = std::endian::native == std::endian::little ? v : static_cast<std::uint16_t>((v >> 8) | (v << 8));
+    }
 }
 
 void PMDReader::ReadParts(BinaryReader& reader, RawMMDModel& model, std::vector<int>& toonIndexes) {
@@ -395,10 +404,12 @@ void PMDReader::ReadFaces(BinaryReader& reader, RawMMDModel& model) {
         morph.Type = MorphType::MorphTypeVertex;
         CheckedCount(reader, p.VertexNum, 16);
         std::vector<VertexMorphData> datas(p.VertexNum);
+        Util::UncheckedReader fast(reader);
         for (auto& d : datas) {
-            d.VertexIndex = reader.ReadInt32();
-            d.Offset = MMDReaderUtil::ReadVector3(reader);
+            d.VertexIndex = fast.ReadInt32();
+            d.Offset = MMDReaderUtil::ReadVector3(fast);
         }
+        fast.Finish(reader);
         morph.MorphDatas = std::move(datas);
         if (p.FaceType == 0) base = i;
     }

@@ -1,6 +1,9 @@
 #include "model/PMXReader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "model/MMDFileParseException.h"
 #include "model/MMDReaderUtil.h"
@@ -81,29 +84,15 @@ void PMXReader::ReadModelNameAndDescription(BinaryReader& reader, RawMMDModel& m
     model.DescriptionEn = Text(reader, c);
 }
 
-void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const PmxConfig& c) {
-    // position, normal, uv, extra uvs, deform type, one index at least, edge scale
-    std::uint64_t minBytes = 12 + 12 + 8 + 16 * static_cast<std::uint64_t>(c.ExtraUvNumber > 0 ? c.ExtraUvNumber : 0) +
-                             1 + 1 + 4;
-    int count = CheckedCount(reader, minBytes);
-    // Built one at a time: a resize would write every vertex twice.
-    model.Vertices.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) ReadVertex(reader, c, model.Vertices.emplace_back());
-}
+namespace {
 
-inline PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {
-    PmxVertexBasic basic;
-    basic.Coordinate = MMDReaderUtil::ReadVector3(reader);
-    basic.Normal = MMDReaderUtil::ReadVector3(reader);
-    basic.UvCoordinate = MMDReaderUtil::ReadVector2(reader);
-    return basic;
-}
-
-void PMXReader::ReadVertex(BinaryReader& reader, const PmxConfig& c, Vertex& v) {
-    PmxVertexBasic basic = ReadVertexBasic(reader);
-    v.Coordinate = basic.Coordinate;
-    v.Normal = basic.Normal;
-    v.UvCoordinate = basic.UvCoordinate;
+// One vertex record; Reader is the checked BinaryReader or an UncheckedReader over bytes that
+// hold the largest record.
+template <class Reader>
+void ReadVertexFields(Reader& reader, const PMXReader::PmxConfig& c, Vertex& v) {
+    v.Coordinate = MMDReaderUtil::ReadVector3(reader);
+    v.Normal = MMDReaderUtil::ReadVector3(reader);
+    v.UvCoordinate = MMDReaderUtil::ReadVector2(reader);
     if (c.ExtraUvNumber > 0) {
         v.ExtraUvCoordinate.resize(static_cast<std::size_t>(c.ExtraUvNumber));
         for (auto& uv : v.ExtraUvCoordinate) uv = MMDReaderUtil::ReadVector4(reader);
@@ -114,28 +103,26 @@ void PMXReader::ReadVertex(BinaryReader& reader, const PmxConfig& c, Vertex& v) 
     switch (type) {
         case 0: {
             op.Type = SkinningType::SkinningBdef1;
-            op.Param = Bdef1{MMDReaderUtil::ReadIndex(reader, bs)};
+            op.Param.template emplace<Bdef1>(Bdef1{MMDReaderUtil::ReadIndex(reader, bs)});
             break;
         }
         case 1: {
-            Bdef2 p;
+            Bdef2& p = op.Param.template emplace<Bdef2>();
             p.BoneId[0] = MMDReaderUtil::ReadIndex(reader, bs);
             p.BoneId[1] = MMDReaderUtil::ReadIndex(reader, bs);
             p.BoneWeight = reader.ReadSingle();
             op.Type = SkinningType::SkinningBdef2;
-            op.Param = p;
             break;
         }
         case 2: {
-            Bdef4 p;
+            Bdef4& p = op.Param.template emplace<Bdef4>();
             for (int& id : p.BoneId) id = MMDReaderUtil::ReadIndex(reader, bs);
-            for (float& w : p.BoneWeight) w = reader.ReadSingle();
+            reader.ReadSingles(p.BoneWeight.data(), 4);
             op.Type = SkinningType::SkinningBdef4;
-            op.Param = p;
             break;
         }
         case 3: {
-            Sdef p;
+            Sdef& p = op.Param.template emplace<Sdef>();
             p.BoneId[0] = MMDReaderUtil::ReadIndex(reader, bs);
             p.BoneId[1] = MMDReaderUtil::ReadIndex(reader, bs);
             p.BoneWeight = reader.ReadSingle();
@@ -143,7 +130,6 @@ void PMXReader::ReadVertex(BinaryReader& reader, const PmxConfig& c, Vertex& v) 
             p.R0 = MMDReaderUtil::ReadVector3(reader);
             p.R1 = MMDReaderUtil::ReadVector3(reader);
             op.Type = SkinningType::SkinningSdef;
-            op.Param = p;
             break;
         }
         default:
@@ -151,6 +137,45 @@ void PMXReader::ReadVertex(BinaryReader& reader, const PmxConfig& c, Vertex& v) 
     }
     v.EdgeScale = reader.ReadSingle();
 }
+
+}  // namespace
+
+void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const PmxConfig& c) {
+    // position, normal, uv, extra uvs, deform type, one index at least, edge scale
+    const std::uint64_t uvBytes = 16 * static_cast<std::uint64_t>(c.ExtraUvNumber > 0 ? c.ExtraUvNumber : 0);
+    std::uint64_t minBytes = 12 + 12 + 8 + uvBytes + 1 + 1 + 4;
+    int count = CheckedCount(reader, minBytes);
+    // The largest record: four indices and weights, or two indices, a weight and three vectors.
+    const std::uint64_t bs = IndexBytes(c.BoneIndexSize);
+    const std::uint64_t maxBytes = 12 + 12 + 8 + uvBytes + 1 + std::max(4 * bs + 16, 2 * bs + 4 + 36) + 4;
+    // Built one at a time: a resize would write every vertex twice.
+    model.Vertices.reserve(static_cast<std::size_t>(count));
+    std::size_t left = static_cast<std::size_t>(count);
+    while (left > 0) {
+        // As many vertices as surely fit in the bytes that remain are read without checks; the
+        // last few before the end of the file, if any, through the checked reader.
+        std::size_t fit = std::min<std::uint64_t>(left, reader.Remaining() / maxBytes);
+        if (fit == 0) {
+            ReadVertex(reader, c, model.Vertices.emplace_back());
+            --left;
+            continue;
+        }
+        Util::UncheckedReader fast(reader);
+        for (std::size_t i = 0; i < fit; ++i) ReadVertexFields(fast, c, model.Vertices.emplace_back());
+        fast.Finish(reader);
+        left -= fit;
+    }
+}
+
+inline PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {
+    PmxVertexBasic basic;
+    basic.Coordinate = MMDReaderUtil::ReadVector3(reader);
+    basic.Normal = MMDReaderUtil::ReadVector3(reader);
+    basic.UvCoordinate = MMDReaderUtil::ReadVector2(reader);
+    return basic;
+}
+
+void PMXReader::ReadVertex(BinaryReader& reader, const PmxConfig& c, Vertex& v) { ReadVertexFields(reader, c, v); }
 
 void PMXReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model, const PmxConfig& c) {
     int count = reader.ReadInt32();
@@ -170,9 +195,21 @@ void PMXReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model, const Pm
             for (int i = 0; i < count; ++i) out[i] = p[i];
             break;
         case 2:
-            for (int i = 0; i < count; ++i) out[i] = p[2 * i] | (p[2 * i + 1] << 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                for (int i = 0; i < count; ++i) {
+                    std::uint16_t v;
+                    std::memcpy(&v, p + 2 * i, 2);
+                    out[i] = v;
+                }
+            } else {
+                for (int i = 0; i < count; ++i) out[i] = p[2 * i] | (p[2 * i + 1] << 8);
+            }
             break;
         case 4:
+            if constexpr (std::endian::native == std::endian::little) {
+                std::memcpy(out, p, 4 * static_cast<std::size_t>(count));
+                break;
+            }
             for (int i = 0; i < count; ++i) {
                 const std::uint8_t* q = p + 4 * i;
                 out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8) |
@@ -325,43 +362,52 @@ void PMXReader::ReadMorphs(BinaryReader& reader, RawMMDModel& model, const PmxCo
         if (type > 8) throw MMDFileParseException("invalid morph type " + std::to_string(type));
         morph.Type = static_cast<MorphType>(type);
         int n = reader.ReadInt32();
+        // Each count is checked against the exact size of its records, so the records are then
+        // read without a check per value.
         switch (morph.Type) {
             case MorphType::MorphTypeGroup: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.MorphIndexSize) + 4);
+                Util::UncheckedReader fast(reader);
                 std::vector<GroupMorphData> datas(static_cast<std::size_t>(n));
                 for (auto& d : datas) {
-                    d.MorphIndex = MMDReaderUtil::ReadIndex(reader, c.MorphIndexSize);
-                    d.MorphRate = reader.ReadSingle();
+                    d.MorphIndex = MMDReaderUtil::ReadIndex(fast, c.MorphIndexSize);
+                    d.MorphRate = fast.ReadSingle();
                 }
+                fast.Finish(reader);
                 morph.MorphDatas = std::move(datas);
                 break;
             }
             case MorphType::MorphTypeVertex: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.VertexIndexSize) + 12);
+                Util::UncheckedReader fast(reader);
                 std::vector<VertexMorphData> datas(static_cast<std::size_t>(n));
                 for (auto& d : datas) {
-                    d.VertexIndex = MMDReaderUtil::ReadVertexIndex(reader, c.VertexIndexSize);
-                    d.Offset = MMDReaderUtil::ReadVector3(reader);
+                    d.VertexIndex = MMDReaderUtil::ReadVertexIndex(fast, c.VertexIndexSize);
+                    d.Offset = MMDReaderUtil::ReadVector3(fast);
                 }
+                fast.Finish(reader);
                 morph.MorphDatas = std::move(datas);
                 break;
             }
             case MorphType::MorphTypeBone: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.BoneIndexSize) + 12 + 16);
+                Util::UncheckedReader fast(reader);
                 std::vector<BoneMorphData> datas(static_cast<std::size_t>(n));
                 for (auto& d : datas) {
-                    d.BoneIndex = MMDReaderUtil::ReadIndex(reader, c.BoneIndexSize);
-                    d.Translation = MMDReaderUtil::ReadVector3(reader);
-                    d.Rotation = MMDReaderUtil::ReadQuaternion(reader);
+                    d.BoneIndex = MMDReaderUtil::ReadIndex(fast, c.BoneIndexSize);
+                    d.Translation = MMDReaderUtil::ReadVector3(fast);
+                    d.Rotation = MMDReaderUtil::ReadQuaternion(fast);
                 }
+                fast.Finish(reader);
                 morph.MorphDatas = std::move(datas);
                 break;
             }
             case MorphType::MorphTypeMaterial: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.MaterialIndexSize) + 1 + 16 + 12 + 4 + 12 + 16 + 4 + 48);
+                Util::UncheckedReader fast(reader);
                 std::vector<MaterialMorphData> datas(static_cast<std::size_t>(n));
                 for (auto& d : datas) {
-                    int index = MMDReaderUtil::ReadIndex(reader, c.MaterialIndexSize);
+                    int index = MMDReaderUtil::ReadIndex(fast, c.MaterialIndexSize);
                     if (index >= 0 && index < materialCount) {
                         d.MaterialIndex = index;
                         d.Global = false;
@@ -369,27 +415,30 @@ void PMXReader::ReadMorphs(BinaryReader& reader, RawMMDModel& model, const PmxCo
                         d.MaterialIndex = 0;
                         d.Global = true;
                     }
-                    d.Method = static_cast<MaterialMorphMethod>(reader.ReadByte());
-                    d.Diffuse = MMDReaderUtil::ReadColor(reader, true);
-                    d.Specular = MMDReaderUtil::ReadColor(reader, false);
-                    d.Shiness = reader.ReadSingle();
-                    d.Ambient = MMDReaderUtil::ReadColor(reader, false);
-                    d.EdgeColor = MMDReaderUtil::ReadColor(reader, true);
-                    d.EdgeSize = reader.ReadSingle();
-                    d.Texture = MMDReaderUtil::ReadVector4(reader);
-                    d.SubTexture = MMDReaderUtil::ReadVector4(reader);
-                    d.ToonTexture = MMDReaderUtil::ReadVector4(reader);
+                    d.Method = static_cast<MaterialMorphMethod>(fast.ReadByte());
+                    d.Diffuse = MMDReaderUtil::ReadColor(fast, true);
+                    d.Specular = MMDReaderUtil::ReadColor(fast, false);
+                    d.Shiness = fast.ReadSingle();
+                    d.Ambient = MMDReaderUtil::ReadColor(fast, false);
+                    d.EdgeColor = MMDReaderUtil::ReadColor(fast, true);
+                    d.EdgeSize = fast.ReadSingle();
+                    d.Texture = MMDReaderUtil::ReadVector4(fast);
+                    d.SubTexture = MMDReaderUtil::ReadVector4(fast);
+                    d.ToonTexture = MMDReaderUtil::ReadVector4(fast);
                 }
+                fast.Finish(reader);
                 morph.MorphDatas = std::move(datas);
                 break;
             }
             default: {  // UV and the four extra UV sets
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.VertexIndexSize) + 16);
+                Util::UncheckedReader fast(reader);
                 std::vector<UvMorphData> datas(static_cast<std::size_t>(n));
                 for (auto& d : datas) {
-                    d.VertexIndex = MMDReaderUtil::ReadVertexIndex(reader, c.VertexIndexSize);
-                    d.Offset = MMDReaderUtil::ReadVector4(reader);
+                    d.VertexIndex = MMDReaderUtil::ReadVertexIndex(fast, c.VertexIndexSize);
+                    d.Offset = MMDReaderUtil::ReadVector4(fast);
                 }
+                fast.Finish(reader);
                 morph.MorphDatas = std::move(datas);
                 break;
             }
