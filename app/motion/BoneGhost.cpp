@@ -122,6 +122,15 @@ BoneGhost::BoneGhost(engine::Animator* animator, const RendoVMDPlayerTypes::Bone
         }
         if (!parented) e.enabled = false;
     }
+    // A bone copied before its parent would keep a local rotation made from the parent's previous
+    // pose (頭 comes before 首 in the map), so the copy runs parents first.
+    auto depth = [&](BoneNames n) {
+        int d = 0;
+        for (Transform* t = bones.Get(n); t; t = t->parent()) ++d;
+        return d;
+    };
+    copyOrder_ = order_;
+    std::stable_sort(copyOrder_.begin(), copyOrder_.end(), [&](BoneNames a, BoneNames b) { return depth(a) < depth(b); });
     for (BoneNames name : order_) {
         const int i = Index(name);
         if (Usable(name)) {
@@ -158,7 +167,7 @@ void BoneGhost::GhostParentOfAll() {
 }
 
 void BoneGhost::GhostAllChildren() {
-    for (BoneNames name : order_) {
+    for (BoneNames name : copyOrder_) {
         if (!Usable(name)) continue;
         const int i = Index(name);
         Transform* bone = boneDictionary->Get(name);

@@ -42,6 +42,8 @@ public:
 
 private:
     std::vector<BoneNames> order_;
+    // order_ with every bone after its ancestors, the order in which the ghosts are copied.
+    std::vector<BoneNames> copyOrder_;
 };
 
 class UpperBodyAnimation {
