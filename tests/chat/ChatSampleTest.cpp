@@ -216,12 +216,15 @@ TEST_F(ChatTurn, AGroupReplyPlaysEachLineInItsSpeakersVoiceInTurn) {
     env.npcs->extras = {aki};
     std::string lines = R"([{"name":"Aki","content":"我先说","emo":20},{"name":"Mio","content":"我后说","emo":10}])";
     server.On("POST", kText, Reply::Json(LlmReply(lines, 0, 1)));
+    // Encoded up front: the virtual clock runs on while a reply is on its way, so the waits for
+    // replies below are on the events, with room for a slow machine, not on the time they take.
+    const std::string akiMp3 = AsString(EncodeToneMp3(0.6)), mioMp3 = AsString(EncodeToneMp3(0.9));
     server.On("POST", kTts, [&](const ReceivedRequest& req) {
         bool akiVoice = (*req.Json())["npcId"] == 8;
-        return Reply::Bytes(AsString(EncodeToneMp3(akiVoice ? 0.6 : 0.9)), "audio/mpeg");
+        return Reply::Bytes(akiVoice ? akiMp3 : mioMp3, "audio/mpeg");
     });
     Say("大家好");
-    ASSERT_TRUE(app.RunUntil([&] { return Voice(aki)->isPlaying(); }));
+    ASSERT_TRUE(app.RunUntil([&] { return Voice(aki)->isPlaying(); }, 60.0));
     EXPECT_FALSE(Voice(npc)->isPlaying());
     EXPECT_EQ(env.npcs->targetEmotions, (std::vector<std::pair<std::string, int>>{{"Aki", 20}}));
     const std::string akiName = "<color=#E7C457><b>Aki</b></color>：";
@@ -229,7 +232,7 @@ TEST_F(ChatTurn, AGroupReplyPlaysEachLineInItsSpeakersVoiceInTurn) {
     EXPECT_EQ(HistoryTexts().back(), "assistant:" + akiName + "我先说\n" + mioName + "我后说\n");
     EXPECT_TRUE(hub->isChatting);
 
-    ASSERT_TRUE(app.RunUntil([&] { return Voice(npc)->isPlaying(); }, 3.0));
+    ASSERT_TRUE(app.RunUntil([&] { return Voice(npc)->isPlaying(); }, 60.0));
     EXPECT_FALSE(Voice(aki)->isPlaying());
     EXPECT_NEAR(Voice(npc)->clip->length(), 0.9f, 0.03f);
     EXPECT_EQ(bubble->text.rfind(akiName + "我先", 0), 0u);  // Aki's line is (nearly) typed out
