@@ -89,8 +89,9 @@ bool RendoVMDCameraPlayer::BuildTable(const std::vector<uint8_t>& bytes) {
         const CameraData& next = records[k + 1];
         const int d = next.frame - cur.frame;
         if (d >= 2) {
+            // Each curve group is x1, x2, y1, y2; only the y values ease.
             auto ease = [&](int group, float tau) {
-                const float y1 = static_cast<float>(next.Bezier[group * 4 + 1]);
+                const float y1 = static_cast<float>(next.Bezier[group * 4 + 2]);
                 const float y2 = static_cast<float>(next.Bezier[group * 4 + 3]);
                 const float s = 1 - tau;
                 return (3 * s * s * tau * y1 + 3 * s * tau * tau * y2 + 127 * tau * tau * tau) / 127.0f;
