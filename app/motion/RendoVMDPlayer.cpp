@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
@@ -231,6 +232,12 @@ engine::Task<void> RendoVMDPlayer::WaitFor(std::shared_ptr<AsyncState> state) {
 engine::Task<void> RendoVMDPlayer::PlayAsync(std::string filePath) {
     auto state = std::make_shared<AsyncState>();
     const unsigned generation = ++generation_;
+    if (!gameObject()->activeInHierarchy()) {
+        // No routine can run on an inactive object: fault the task rather than leave it waiting.
+        state->error = std::make_exception_ptr(std::runtime_error("the player's object is inactive"));
+        state->done = true;
+        return WaitFor(state);
+    }
     StartCoroutine(PlayRoutine(std::move(filePath), generation, state));
     return WaitFor(state);
 }

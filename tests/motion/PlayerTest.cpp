@@ -279,11 +279,12 @@ TEST(RendoVMDPlayer, PlayAsyncStartsAndStopOrDestroyDuringTheParseComeBackToNoth
         app.RunFor(0.2);
         EXPECT_EQ(rig.model.root->GetComponent<RendoVMDPlayer>(), nullptr);
     }
-    {
-        // A file that is not there faults the task; nothing starts.
+    for (bool inactive : {true, false}) {
+        // A file that is not there, or an object that cannot run the parse, faults the task.
         Rig rig(app);
+        if (inactive) rig.model.root->SetActive(false);
         auto* host = engine::GameObject::Create("Host")->AddComponent<VoidHost>();
-        host->StartCoroutine(host->Run(rig.player->PlayAsync((dir.path / "missing.vmd").string())));
+        host->StartCoroutine(host->Run(rig.player->PlayAsync(inactive ? path : (dir.path / "missing.vmd").string())));
         ASSERT_TRUE(app.RunUntil([&] { return host->finished; }));
         EXPECT_FALSE(host->error.empty());
         EXPECT_FALSE(rig.player->IsPlaying);
