@@ -288,10 +288,9 @@ void Device::Destroy() {
         eglDestroyContext(display_, context_);
         context_ = nullptr;
     }
-    if (display_) {
-        eglTerminate(display_);
-        display_ = nullptr;
-    }
+    // The display stays initialised: terminating it leaks inside the driver, and a later device
+    // initialises the same display again.
+    display_ = nullptr;
 }
 
 GLuint Device::ScreenFramebuffer(int width, int height) {
