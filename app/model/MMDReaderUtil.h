@@ -2,11 +2,13 @@
 // Reading of the values that both model readers share, with the conversion into the engine's
 // space. Every read advances the reader; a read past the end throws engine::EndOfStreamException.
 // The value readers also take an UncheckedReader, for records whose bytes were checked before.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/BinaryReader.h"
 #include "engine/Color.h"
@@ -57,6 +59,30 @@ private:
     const std::uint8_t* start_;
     const std::uint8_t* p_;
 };
+
+// Appends count little-endian unsigned 16-bit values at bytes to out as ints, through a small
+// buffer: the vector is not zeroed first and grows once. Blocks of a fixed size let the compiler
+// widen them with vector instructions.
+inline void AppendUInt16(const std::uint8_t* bytes, std::size_t count, std::vector<int>& out) {
+    constexpr std::size_t kBlock = 16, kBuffer = 1024;
+    out.reserve(out.size() + count);
+    int buffer[kBuffer];
+    while (count > 0) {
+        const std::size_t n = std::min(count, kBuffer);
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + kBlock <= n; i += kBlock) {
+                std::uint16_t v[kBlock];
+                std::memcpy(v, bytes + 2 * i, sizeof v);
+                for (std::size_t k = 0; k < kBlock; ++k) buffer[i + k] = v[k];
+            }
+        }
+        for (; i < n; ++i) buffer[i] = bytes[2 * i] | (bytes[2 * i + 1] << 8);
+        out.insert(out.end(), buffer, buffer + n);
+        bytes += 2 * n;
+        count -= n;
+    }
+}
 
 class MMDReaderUtil {
 public:

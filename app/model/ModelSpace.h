@@ -16,7 +16,7 @@ struct ModelSpace {
     static constexpr float RadToDeg = 57.29578f;
 
     // NaN becomes 0; infinities pass.
-    static float Sanitize(float v) { return std::isnan(v) ? 0.0f : v; }
+    static float Sanitize(float v) { return v == v ? v : 0.0f; }  // v != v only for NaN; no branch
 
     // Position, offset, normal or direction: (-x * amp, y * amp, -z * amp), NaN -> 0 first.
     static engine::Vector3 Position(float x, float y, float z, float amp = WorldSizeAmplifier) {

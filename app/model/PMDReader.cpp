@@ -183,15 +183,9 @@ void PMDReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model) {
     if (count % 3 != 0)
         throw MMDFileParseException("triangle index count " + std::to_string(count) + " is not multiple of 3");
     CheckedCount(reader, count, 2);
-    model.TriangleIndexes.resize(count);
     auto bytes = reader.ReadBytes(std::uint64_t{count} * 2);
-    const std::uint8_t* p = bytes.data();
-    int* out = model.TriangleIndexes.data();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint16_t v;
-        std::memcpy(&v, p + 2 * i, 2);
-        out[i] = std::endian::native == std::endian::little ? v : static_cast<std::uint16_t>((v >> 8) | (v << 8));
-    }
+    model.TriangleIndexes.clear();
+    Util::AppendUInt16(bytes.data(), count, model.TriangleIndexes);
 }
 
 void PMDReader::ReadParts(BinaryReader& reader, RawMMDModel& model, std::vector<int>& toonIndexes) {

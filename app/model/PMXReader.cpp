@@ -184,28 +184,21 @@ void PMXReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model, const Pm
     if (count > 0 && IndexBytes(c.VertexIndexSize) != static_cast<std::uint64_t>(c.VertexIndexSize))
         throw MMDFileParseException("invalid index size: " + std::to_string(c.VertexIndexSize));
     MMDReaderUtil::CheckCount(reader, count, IndexBytes(c.VertexIndexSize));
-    model.TriangleIndexes.resize(static_cast<std::size_t>(count));
     if (count == 0) return;
     // The size and the count are checked above, so the loops read without checking again.
     auto bytes = reader.ReadBytes(static_cast<std::uint64_t>(count) * IndexBytes(c.VertexIndexSize));
     const std::uint8_t* p = bytes.data();
-    int* out = model.TriangleIndexes.data();
+    std::vector<int>& indexes = model.TriangleIndexes;
     switch (c.VertexIndexSize) {
         case 1:
-            for (int i = 0; i < count; ++i) out[i] = p[i];
+            indexes.assign(p, p + count);
             break;
         case 2:
-            if constexpr (std::endian::native == std::endian::little) {
-                for (int i = 0; i < count; ++i) {
-                    std::uint16_t v;
-                    std::memcpy(&v, p + 2 * i, 2);
-                    out[i] = v;
-                }
-            } else {
-                for (int i = 0; i < count; ++i) out[i] = p[2 * i] | (p[2 * i + 1] << 8);
-            }
+            Util::AppendUInt16(p, static_cast<std::size_t>(count), indexes);
             break;
-        case 4:
+        case 4: {
+            indexes.resize(static_cast<std::size_t>(count));
+            int* out = indexes.data();
             if constexpr (std::endian::native == std::endian::little) {
                 std::memcpy(out, p, 4 * static_cast<std::size_t>(count));
                 break;
@@ -217,6 +210,7 @@ void PMXReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model, const Pm
                                                    (static_cast<std::uint32_t>(q[3]) << 24));
             }
             break;
+        }
         default:
             throw MMDFileParseException("invalid index size: " + std::to_string(c.VertexIndexSize));
     }
