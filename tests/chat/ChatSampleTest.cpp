@@ -251,11 +251,12 @@ TEST_F(ChatTurn, AGroupLineWhoseSpeechFailsIsTypedAndTheNextFollows) {
     std::string lines = R"([{"name":"Mio","content":"第一","emo":0},{"name":"Mio","content":"第二","emo":0}])";
     server.On("POST", kText, Reply::Json(LlmReply(lines, 0, 1)));
     int calls = 0;
+    const std::string mp3 = AsString(EncodeToneMp3(0.4));
     server.On("POST", kTts, [&](const ReceivedRequest&) {
-        return ++calls == 1 ? Reply::Status(500) : Reply::Bytes(AsString(EncodeToneMp3(0.4)), "audio/mpeg");
+        return ++calls == 1 ? Reply::Status(500) : Reply::Bytes(mp3, "audio/mpeg");
     });
     Say("嗨");
-    ASSERT_TRUE(RunUntilIdle(5.0));
+    ASSERT_TRUE(RunUntilIdle());
     const std::string name = "<color=#E7C457><b>Mio</b></color>：";
     EXPECT_EQ(bubble->text, name + "第一\n" + name + "第二");
     EXPECT_EQ(server.Count(kTts), 2);
@@ -264,7 +265,7 @@ TEST_F(ChatTurn, AGroupLineWhoseSpeechFailsIsTypedAndTheNextFollows) {
 TEST_F(ChatTurn, AGroupReplyThatIsNoArrayEndsTheTurnWithAnEmptyEntry) {
     server.On("POST", kText, Reply::Json(LlmReply("not an array", 0, 1)));
     Say("嗨");
-    ASSERT_TRUE(RunUntilIdle(3.0));
+    ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(HistoryTexts().back(), "assistant:");
     EXPECT_EQ(server.Count(kTts), 0);
 }
@@ -366,6 +367,7 @@ TEST_F(ChatTurn, AFailedModelRequestIsSpokenAsTheFallbackAndEndsTheTurn) {
     Say("在吗");
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kTts) == 1; }));
     EXPECT_EQ((*server.Last(kTts).Json())["text"], "一下不知道该怎么回答");
+    ASSERT_TRUE(app.RunUntil([&] { return Voice(npc)->isPlaying(); }, 60.0));  // the reply is in
     ASSERT_TRUE(RunUntilIdle(2.0));
     EXPECT_EQ(bubble->text, "一下不知道该怎么回答");
 }
