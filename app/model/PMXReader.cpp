@@ -86,9 +86,19 @@ void PMXReader::ReadModelNameAndDescription(BinaryReader& reader, RawMMDModel& m
 
 namespace {
 
+// A bone index of the size BoneSize, or of c.BoneIndexSize when BoneSize is 0.
+template <int BoneSize, class Reader>
+int BoneIndex(Reader& reader, int size) {
+    if constexpr (BoneSize == 0) {
+        return MMDReaderUtil::ReadIndex(reader, size);
+    } else {
+        return MMDReaderUtil::ReadIndex(reader, BoneSize);
+    }
+}
+
 // One vertex record; Reader is the checked BinaryReader or an UncheckedReader over bytes that
-// hold the largest record.
-template <class Reader>
+// hold the largest record. BoneSize is the bone index size when known at compile time, else 0.
+template <int BoneSize = 0, class Reader>
 void ReadVertexFields(Reader& reader, const PMXReader::PmxConfig& c, Vertex& v) {
     v.Coordinate = MMDReaderUtil::ReadVector3(reader);
     v.Normal = MMDReaderUtil::ReadVector3(reader);
@@ -103,28 +113,28 @@ void ReadVertexFields(Reader& reader, const PMXReader::PmxConfig& c, Vertex& v) 
     switch (type) {
         case 0: {
             op.Type = SkinningType::SkinningBdef1;
-            op.Param.template emplace<Bdef1>(Bdef1{MMDReaderUtil::ReadIndex(reader, bs)});
+            op.Param.template emplace<Bdef1>(Bdef1{BoneIndex<BoneSize>(reader, bs)});
             break;
         }
         case 1: {
             Bdef2& p = op.Param.template emplace<Bdef2>();
-            p.BoneId[0] = MMDReaderUtil::ReadIndex(reader, bs);
-            p.BoneId[1] = MMDReaderUtil::ReadIndex(reader, bs);
+            p.BoneId[0] = BoneIndex<BoneSize>(reader, bs);
+            p.BoneId[1] = BoneIndex<BoneSize>(reader, bs);
             p.BoneWeight = reader.ReadSingle();
             op.Type = SkinningType::SkinningBdef2;
             break;
         }
         case 2: {
             Bdef4& p = op.Param.template emplace<Bdef4>();
-            for (int& id : p.BoneId) id = MMDReaderUtil::ReadIndex(reader, bs);
+            for (int& id : p.BoneId) id = BoneIndex<BoneSize>(reader, bs);
             reader.ReadSingles(p.BoneWeight.data(), 4);
             op.Type = SkinningType::SkinningBdef4;
             break;
         }
         case 3: {
             Sdef& p = op.Param.template emplace<Sdef>();
-            p.BoneId[0] = MMDReaderUtil::ReadIndex(reader, bs);
-            p.BoneId[1] = MMDReaderUtil::ReadIndex(reader, bs);
+            p.BoneId[0] = BoneIndex<BoneSize>(reader, bs);
+            p.BoneId[1] = BoneIndex<BoneSize>(reader, bs);
             p.BoneWeight = reader.ReadSingle();
             p.C = MMDReaderUtil::ReadVector3(reader);
             p.R0 = MMDReaderUtil::ReadVector3(reader);
@@ -161,7 +171,15 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
             continue;
         }
         Util::UncheckedReader fast(reader);
-        for (std::size_t i = 0; i < fit; ++i) ReadVertexFields(fast, c, model.Vertices.emplace_back());
+        auto run = [&]<int BoneSize>() {
+            for (std::size_t i = 0; i < fit; ++i) ReadVertexFields<BoneSize>(fast, c, model.Vertices.emplace_back());
+        };
+        switch (c.BoneIndexSize) {
+            case 1: run.template operator()<1>(); break;
+            case 2: run.template operator()<2>(); break;
+            case 4: run.template operator()<4>(); break;
+            default: run.template operator()<0>(); break;
+        }
         fast.Finish(reader);
         left -= fit;
     }
