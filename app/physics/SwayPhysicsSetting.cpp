@@ -2,12 +2,12 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 
 #include "engine/Debug.h"
 #include "engine/File.h"
 #include "engine/Json.h"
+#include "engine/Resources.h"
 
 namespace SwayRuntime {
 
@@ -86,46 +86,54 @@ void ReadSetting(const Json& j, SwayPhysicsSetting& s) {
 #undef SWAY_READ
 }
 
-struct AssetCache {
-    std::mutex mutex;
-    std::string root;
-    std::map<std::string, std::shared_ptr<SwaySettingLinker>> linkers;
-    std::map<std::string, std::shared_ptr<SwayPhysicsSetting>> settings;
-};
-AssetCache& Cache() {
-    static AssetCache cache;
-    return cache;
-}
-
-std::optional<Json> LoadAsset(const std::string& path, const char* type) {
-    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
-        engine::Debug::LogError("Bad asset path " + path);
-        return std::nullopt;
-    }
-    std::string file = SwayAssets::Root() + "/" + path + ".json";
-    if (!engine::File::Exists(file)) return std::nullopt;
+// Reads an asset file of the given type; nullopt (logged) when it is unreadable or another type.
+std::optional<Json> ReadAsset(const std::string& file, const char* type) {
     std::string text;
     try {
         text = engine::File::ReadAllText(file);
     } catch (const std::exception& e) {
-        engine::Debug::LogError(std::string("Cannot read asset ") + path + ": " + e.what());
+        engine::Debug::LogError("Cannot read asset " + file + ": " + e.what());
         return std::nullopt;
     }
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
-        engine::Debug::LogError("Asset " + path + " is no JSON object");
+        engine::Debug::LogError("Asset " + file + " is no JSON object");
         return std::nullopt;
     }
     auto t = j.find("type");
     if (t == j.end() || !t->is_string() || t->get<std::string>() != type) {
-        engine::Debug::LogError("Asset " + path + " is no " + type);
+        engine::Debug::LogError("Asset " + file + " is no " + type);
         return std::nullopt;
     }
     return j;
 }
 
+std::string StemOf(const std::string& file) {
+    size_t slash = file.find_last_of('/');
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::shared_ptr<SwayPhysicsSetting> ReadSettingFile(const std::string& file) {
+    auto j = ReadAsset(file, "SwayPhysicsSetting");
+    if (!j) return nullptr;
+    auto s = std::make_shared<SwayPhysicsSetting>();
+    s->name = StemOf(file);
+    ReadSetting(*j, *s);
+    return s;
+}
+
+// A setting named by path inside a linker is read from its own file here (the resource cache
+// is busy loading the linker).
+std::shared_ptr<SwayPhysicsSetting> ReferencedSetting(const std::string& path) {
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') return nullptr;
+    std::string file = engine::Resources::root() + "/" + path + ".json";
+    return engine::File::Exists(file) ? ReadSettingFile(file) : nullptr;
+}
+
 std::shared_ptr<SwayPhysicsSetting> SettingFrom(const Json& j, const std::string& fallbackName) {
-    if (j.is_string()) return SwayAssets::LoadSetting(j.get<std::string>());
+    if (j.is_string()) return ReferencedSetting(j.get<std::string>());
     if (!j.is_object()) return nullptr;
     auto s = std::make_shared<SwayPhysicsSetting>();
     s->name = fallbackName;
@@ -231,79 +239,68 @@ std::vector<std::string> SwaySettingLinker::AllKeyWord() const {
     return all;
 }
 
-std::string SwayAssets::Root() {
-    AssetCache& c = Cache();
-    std::lock_guard lock(c.mutex);
-    if (!c.root.empty()) return c.root;
-    if (const char* env = std::getenv("PARLORA_RESOURCES"); env && *env) return env;
-#ifdef PARLORA_SOURCE_DIR
-    return std::string(PARLORA_SOURCE_DIR) + "/resources";
-#else
-    return "resources";
-#endif
+namespace {
+
+std::shared_ptr<SwaySettingLinker> ReadLinkerFile(const std::string& file) {
+    auto j = ReadAsset(file, "SwaySettingLinker");
+    if (!j) return nullptr;
+    auto linker = std::make_shared<SwaySettingLinker>();
+    linker->name = StemOf(file);
+    if (auto it = j->find("name"); it != j->end() && it->is_string()) linker->name = it->get<std::string>();
+    if (auto it = j->find("defaultSetting"); it != j->end())
+        linker->defaultSetting = SettingFrom(*it, linker->name + "Default");
+    if (auto it = j->find("settings"); it != j->end() && it->is_array()) {
+        int n = 0;
+        for (const Json& e : *it) {
+            KeyWordSetting entry;
+            if (e.is_object()) {
+                if (auto s = e.find("setting"); s != e.end())
+                    entry.setting = SettingFrom(*s, linker->name + std::to_string(n));
+                if (auto k = e.find("keyWord"); k != e.end() && k->is_array()) {
+                    entry.keyWord.emplace();
+                    for (const Json& w : *k)
+                        if (w.is_string()) entry.keyWord->push_back(w.get<std::string>());
+                }
+            }
+            linker->settings.push_back(std::move(entry));
+            ++n;
+        }
+    }
+    return linker;
 }
 
-void SwayAssets::SetRoot(const std::string& folder) {
-    AssetCache& c = Cache();
-    std::lock_guard lock(c.mutex);
-    c.root = folder;
-    c.linkers.clear();
-    c.settings.clear();
+void RegisterLoaders() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        engine::Resources::RegisterLoader<SwaySettingLinker>({".json"}, ReadLinkerFile);
+        engine::Resources::RegisterLoader<SwayPhysicsSetting>({".json"}, ReadSettingFile);
+    });
 }
+
+bool SafePath(const std::string& path) {
+    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') {
+        engine::Debug::LogError("Bad asset path " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SwayAssets::Root() { return engine::Resources::root(); }
+
+void SwayAssets::SetRoot(const std::string& folder) { engine::Resources::SetRoot(folder); }
 
 std::shared_ptr<SwayPhysicsSetting> SwayAssets::LoadSetting(const std::string& path) {
-    {
-        AssetCache& c = Cache();
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.settings.find(path); it != c.settings.end()) return it->second;
-    }
-    auto j = LoadAsset(path, "SwayPhysicsSetting");
-    std::shared_ptr<SwayPhysicsSetting> s;
-    if (j) {
-        s = std::make_shared<SwayPhysicsSetting>();
-        s->name = path.substr(path.find_last_of('/') + 1);
-        ReadSetting(*j, *s);
-    }
-    AssetCache& c = Cache();
-    std::lock_guard lock(c.mutex);
-    return c.settings.emplace(path, s).first->second;
+    if (!SafePath(path)) return nullptr;
+    RegisterLoaders();
+    return engine::Resources::Load<SwayPhysicsSetting>(path);
 }
 
 std::shared_ptr<SwaySettingLinker> SwayAssets::LoadLinker(const std::string& path) {
-    {
-        AssetCache& c = Cache();
-        std::lock_guard lock(c.mutex);
-        if (auto it = c.linkers.find(path); it != c.linkers.end()) return it->second;
-    }
-    auto j = LoadAsset(path, "SwaySettingLinker");
-    std::shared_ptr<SwaySettingLinker> linker;
-    if (j) {
-        linker = std::make_shared<SwaySettingLinker>();
-        linker->name = path.substr(path.find_last_of('/') + 1);
-        if (auto it = j->find("name"); it != j->end() && it->is_string()) linker->name = it->get<std::string>();
-        if (auto it = j->find("defaultSetting"); it != j->end())
-            linker->defaultSetting = SettingFrom(*it, linker->name + "Default");
-        if (auto it = j->find("settings"); it != j->end() && it->is_array()) {
-            int n = 0;
-            for (const Json& e : *it) {
-                KeyWordSetting entry;
-                if (e.is_object()) {
-                    if (auto s = e.find("setting"); s != e.end())
-                        entry.setting = SettingFrom(*s, linker->name + std::to_string(n));
-                    if (auto k = e.find("keyWord"); k != e.end() && k->is_array()) {
-                        entry.keyWord.emplace();
-                        for (const Json& w : *k)
-                            if (w.is_string()) entry.keyWord->push_back(w.get<std::string>());
-                    }
-                }
-                linker->settings.push_back(std::move(entry));
-                ++n;
-            }
-        }
-    }
-    AssetCache& c = Cache();
-    std::lock_guard lock(c.mutex);
-    return c.linkers.emplace(path, linker).first->second;
+    if (!SafePath(path)) return nullptr;
+    RegisterLoaders();
+    return engine::Resources::Load<SwaySettingLinker>(path);
 }
 
 }  // namespace SwayRuntime

@@ -128,15 +128,15 @@ public:
     std::vector<std::string> AllKeyWord() const;
 };
 
-// Data assets of the bone physics by resource path ("Setting/MMD/Low/Low" is
-// resources/Setting/MMD/Low/Low.json), each file read once. Null when absent, unreadable or of
-// another type (logged).
+// Data assets of the bone physics through the engine's resources ("Setting/MMD/Low/Low" is
+// <root>/Setting/MMD/Low/Low.json), cached there. Null when absent, unreadable or of another
+// type (logged).
 struct SwayAssets {
     static std::shared_ptr<SwaySettingLinker> LoadLinker(const std::string& path);
     static std::shared_ptr<SwayPhysicsSetting> LoadSetting(const std::string& path);
-    // The folder read from: PARLORA_RESOURCES, else the source tree's resources/.
+    // The engine's resource folder; setting it forgets what was read.
     static std::string Root();
-    static void SetRoot(const std::string& folder);  // also forgets what was read
+    static void SetRoot(const std::string& folder);
 };
 
 }  // namespace SwayRuntime

@@ -96,6 +96,7 @@ TEST(PhysicsSetting, EqualsIgnoresAuthoringFieldsButNotNamesOrTuning) {
 }
 
 TEST(PhysicsAssets, ShippedLinkersLoadWithSettingsForEveryKeyword) {
+    const std::string root = SwayAssets::Root();
     SwayAssets::SetRoot(std::string(PARLORA_SOURCE_DIR) + "/resources");
     engine::LogCapture log;
     for (const char* path : {"Setting/MMD/Low/Low", "Setting/MMD/Medium/Medium", "Setting/MMD/High/High",
@@ -110,7 +111,7 @@ TEST(PhysicsAssets, ShippedLinkersLoadWithSettingsForEveryKeyword) {
     EXPECT_NE(low->GetSetting("Head"), low->GetSetting("Hips"));
     EXPECT_LT(low->GetSetting("Other")->dampingValue, 1.0f);
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
-    SwayAssets::SetRoot("");
+    SwayAssets::SetRoot(root);
 }
 
 TEST(PhysicsAssets, BrokenWrongTypeAndEscapingAssetsGiveNothing) {
@@ -121,6 +122,7 @@ TEST(PhysicsAssets, BrokenWrongTypeAndEscapingAssetsGiveNothing) {
     std::ofstream(dir / "Setting/Partial.json")
         << R"({"type": "SwaySettingLinker", "settings": [{"keyWord": ["hair"], "setting": {"dampingValue": "x",
               "frictionValue": 0.25, "pointRadiuCurve": [[0, 1], [1, 2, 0, 0]]}}, 7]})";
+    const std::string root = SwayAssets::Root();
     SwayAssets::SetRoot(dir.string());
     engine::LogCapture log;
     EXPECT_FALSE(SwayAssets::LoadLinker("Setting/Broken"));
@@ -139,6 +141,6 @@ TEST(PhysicsAssets, BrokenWrongTypeAndEscapingAssetsGiveNothing) {
     EXPECT_EQ(s.frictionValue, 0.25f);
     EXPECT_EQ(s.pointRadiuCurve.Evaluate(0.5f), 1.5f);
     EXPECT_FALSE(partial->settings[1].setting);
-    SwayAssets::SetRoot("");
+    SwayAssets::SetRoot(root);
     std::filesystem::remove_all(dir);
 }
