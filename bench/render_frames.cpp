@@ -1,9 +1,10 @@
 // bench_render_frames MODEL [MOTION] --frames LIST --out DIR [--style default|toon] [--size WxH]:
-// loads the model with the app's loader, renders the listed frames from a fixed front camera
-// (512 x 768 unless --size says otherwise) and writes DIR/frame_<n>.png. One JSON line per frame:
-// the median time of drawing it and reading it back, and its ratio to a clear-only frame of the
-// same size measured in the same run. No motion player exists yet, so a MOTION is named in the
-// output and every frame shows the rest pose.
+// loads the model with the app's loader (with bone physics when a MOTION is given, which then
+// plays on the virtual clock at 30 frames per second), renders the listed motion frames from a
+// fixed front camera (512 x 768 unless --size says otherwise) and writes DIR/frame_<n>.png. One
+// JSON line per frame: the median time of drawing it and reading it back, and its ratio to a
+// clear-only frame of the same size measured in the same run. Without a motion every frame shows
+// the rest pose.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,8 @@
 #include "engine/Transform.h"
 #include "model/MaterialLoader.h"
 #include "model/PMXModelLoader.h"
+#include "motion/RendoVMDPlayer.h"
+#include "physics/SwayPMXRuntimeGenerate.h"
 
 namespace {
 
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
     engine::Player player(options);
     MaterialLoader::SetUseMaterialType(style == "default" ? MaterialLoader::MaterialType::Default
                                                           : MaterialLoader::MaterialType::MToon10);
+    if (!motionPath.empty()) SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register();
     auto loadStart = Clock::now();
     auto* host = engine::GameObject::Create("LoadHost")->AddComponent<LoadHost>();
     host->StartCoroutine(host->Run(modelPath));
@@ -137,10 +141,23 @@ int main(int argc, char** argv) {
         frame.ReadPixels(engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)), 0, 0);
         engine::RenderTexture::SetActive(nullptr);
     };
-    std::printf("{\"model\":%s,\"motion\":%s,\"motion_played\":false,\"style\":%s,\"load_ms\":%.1f,\"vertices\":%d,\"renderer\":%s}\n",
+    RendoVMDPlayer* motion = nullptr;
+    if (!motionPath.empty()) {
+        std::shared_ptr<RendoVMDReader::VMDReader> reader;
+        try {
+            reader = std::make_shared<RendoVMDReader::VMDReader>(motionPath);
+        } catch (const std::exception& e) {
+            std::printf("{\"motion\":%s,\"error\":%s}\n", JsonString(motionPath).c_str(), JsonString(e.what()).c_str());
+            return 1;
+        }
+        motion = model->gameObject()->AddComponent<RendoVMDPlayer>();
+        player.Step(1.0 / 60);
+        motion->Play(reader);
+    }
+    std::printf("{\"model\":%s,\"motion\":%s,\"motion_played\":%s,\"style\":%s,\"load_ms\":%.1f,\"vertices\":%d,\"renderer\":%s}\n",
                 JsonString(std::filesystem::path(modelPath).filename().string()).c_str(),
                 JsonString(motionPath.empty() ? "" : std::filesystem::path(motionPath).filename().string()).c_str(),
-                JsonString(style).c_str(), loadMs, baked.vertexCount(), JsonString(engine::Graphics::deviceName()).c_str());
+                motion ? "true" : "false", JsonString(style).c_str(), loadMs, baked.vertexCount(), JsonString(engine::Graphics::deviceName()).c_str());
 
     // Reference: the same target cleared and read back, with nothing drawn.
     renderer->SetEnabled(false);
@@ -149,6 +166,16 @@ int main(int argc, char** argv) {
     renderer->SetEnabled(true);
     renderAndRead();  // textures uploaded once
     for (int f : frames) {
+        if (motion) {
+            // Back to an earlier frame, or past the end: jump there; then run the clock (and the
+            // physics) until the player has posed the frame.
+            if (f <= motion->lastFrameNumber || !motion->IsPlaying) {
+                motion->JumpToFrame(f);
+                if (!motion->IsPlaying) motion->Play();
+            }
+            while (motion->lastFrameNumber < f && motion->IsPlaying) player.Step(1.0 / 30);
+            if (motion->lastFrameNumber != f) std::fprintf(stderr, "frame %d is past the motion's end\n", f);
+        }
         const double ms = MedianMs(renderAndRead, 3);
         const std::string file = out + "/frame_" + std::to_string(f) + ".png";
         auto png = engine::ImageConversion::EncodeToPNG(frame);
