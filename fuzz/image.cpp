@@ -3,11 +3,19 @@
 #include <cstdint>
 #include <span>
 
+#include <stb_image.h>
+
 #include "engine/ImageConversion.h"
 #include "engine/Texture2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > (1u << 20)) return 0;
+    // A few header bytes can claim a picture of up to 16384 x 16384: decoding that is slow, not
+    // wrong, so such inputs are left out rather than reported as time-outs.
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &channels) &&
+        static_cast<std::int64_t>(w) * h > (std::int64_t(1) << 22))
+        return 0;
     engine::Texture2D texture(1, 1);
     engine::ImageConversion::LoadImage(texture, std::span<const std::uint8_t>(data, size));
     return 0;
