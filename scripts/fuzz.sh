@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds only the libFuzzer targets (fuzz preset, clang) and runs each for SECONDS (default 10), starting
-# from fuzz/corpus/<name> when that folder exists. Any crash, leak or sanitizer report fails.
+# from fuzz/corpus/<name> when that folder exists, with a fixed seed (PARLORA_FUZZ_SEED, default 1) so that
+# runs take the same path. Any crash, leak or sanitizer report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-10}"
@@ -23,7 +24,7 @@ run_one() {
   mkdir -p "$corpus"
   local seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
-  if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 -timeout=20 -print_final_stats=0 \
+  if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 -timeout=20 -print_final_stats=0 -seed="${PARLORA_FUZZ_SEED:-1}" \
       -artifact_prefix="$work/$name-" "$corpus" "${seeds[@]}" >"$work/$name.log" 2>&1; then
     tail -n 60 "$work/$name.log"
     for f in "$work/$name"-*; do echo "artifact: $f ($(stat -c %s "$f") bytes)"; done
