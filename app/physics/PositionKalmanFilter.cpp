@@ -82,17 +82,34 @@ Vector3 PositionKalmanFilter::Update(const Vector3& position, float deltaTime) {
     return Head(currentState);
 }
 
+namespace {
+
+// The predict and update steps both nine-state filters share.
+using F = PositionKalmanFilter;
+
+void PredictStep(F::float9& state, F::float9x9& cov, const F::float9x9& transition,
+                 const F::float9x9& processNoise) {
+    state = F::mul(state, transition);
+    cov = F::mulT(transition, F::mul(cov, transition)) + processNoise;
+}
+
+void UpdateStep(F::float9& state, F::float9x9& cov, const F::float9& measure, const F::float9x9& measurementMat,
+                const F::float9x9& measurementNoise) {
+    F::float9x9 t = F::mul(cov, measurementMat);
+    F::float9x9 k = F::mulT(t, (F::mulT(measurementMat, t) + measurementNoise).inverse());
+    state = state + F::mul(measure - F::mul(state, measurementMat), k);
+    cov = F::mulT(F::float9x9::identity - F::mulT(k, measurementMat), cov);
+}
+
+}  // namespace
+
 void PositionKalmanFilter::KalmanPredict(const float9x9& transition, const float9x9& processNoise) {
-    currentState = mul(currentState, transition);
-    fliterNoiseCovMat = mulT(transition, mul(fliterNoiseCovMat, transition)) + processNoise;
+    PredictStep(currentState, fliterNoiseCovMat, transition, processNoise);
 }
 
 void PositionKalmanFilter::KalmanUpdate(const float9& measure, const float9x9& measurementMat,
                                         const float9x9& measurementNoise) {
-    float9x9 t = mul(fliterNoiseCovMat, measurementMat);
-    float9x9 k = mulT(t, (mulT(measurementMat, t) + measurementNoise).inverse());
-    currentState = currentState + mul(measure - mul(currentState, measurementMat), k);
-    fliterNoiseCovMat = mulT(float9x9::identity - mulT(k, measurementMat), fliterNoiseCovMat);
+    UpdateStep(currentState, fliterNoiseCovMat, measure, measurementMat, measurementNoise);
 }
 
 float PositionKalmanFilter::mul(const float9& a, const float9& b) {
@@ -177,16 +194,12 @@ Vector3 RotationKalmanFilter::Update(const Vector3& position, float time) {
 }
 
 void RotationKalmanFilter::KalmanPredict(const float9x9& transition, const float9x9& processNoise) {
-    currentState = mul(currentState, transition);
-    fliterNoiseCovMat = mulT(transition, mul(fliterNoiseCovMat, transition)) + processNoise;
+    PredictStep(currentState, fliterNoiseCovMat, transition, processNoise);
 }
 
 void RotationKalmanFilter::KalmanUpdate(const float9& measure, const float9x9& measurementMat,
                                         const float9x9& measurementNoise) {
-    float9x9 t = mul(fliterNoiseCovMat, measurementMat);
-    float9x9 k = mulT(t, (mulT(measurementMat, t) + measurementNoise).inverse());
-    currentState = currentState + mul(measure - mul(currentState, measurementMat), k);
-    fliterNoiseCovMat = mulT(float9x9::identity - mulT(k, measurementMat), fliterNoiseCovMat);
+    UpdateStep(currentState, fliterNoiseCovMat, measure, measurementMat, measurementNoise);
 }
 
 // ---- scalar filter ----
