@@ -22,6 +22,11 @@ bool SolvesByConstraint(ColliderCollisionType type) {
     return type == ColliderCollisionType::Both || type == ColliderCollisionType::Constraint;
 }
 
+// When only the points collide, a sub-step first moves the colliders to where they stand at its
+// end, then solves the constraints, then updates and collides the points: a step never ends
+// with a point pulled back into a collider, or tested against where a collider stood before.
+bool EndsWithPointUpdate(ColliderCollisionType type) { return type == ColliderCollisionType::Point; }
+
 }  // namespace
 
 SwayPhysicsKernel::SwayPhysicsKernel()
@@ -175,9 +180,16 @@ void SwayPhysicsKernel::RunSync(ColliderCollisionType type, int iterations) {
     const int constraints = constraintReadList.Length();
     jobs::Run(colliderCalcAABB, colliders);
     jobs::ScheduleTransforms(pointGet, pointTransformsAccessArray).Complete();
+    const bool collideLast = EndsWithPointUpdate(type);
     for (int k = 0; k < iterations; ++k) {
-        jobs::Run(pointUpdate, points);
         colliderUpdate.subStepCount = k + 1;
+        if (collideLast) {
+            jobs::Run(colliderUpdate, colliders);
+            jobs::Run(constraintForceUpdateByPoint, points);
+            jobs::Run(pointUpdate, points);
+            continue;
+        }
+        jobs::Run(pointUpdate, points);
         jobs::Run(colliderUpdate, colliders);
         if (SolvesByConstraint(type)) jobs::Run(constraintUpdates, constraints);
         else jobs::Run(constraintForceUpdateByPoint, points);
@@ -206,17 +218,27 @@ void SwayPhysicsKernel::ScheduleAsync(ColliderCollisionType type, int iterations
     Internal::ConstraintForceUpdateByPoint byPoint = constraintForceUpdateByPoint;
     byPoint.pPositionSnapshot = positionSnapshot_.GetUnsafePtr();
 
+    // The same order as the synchronous step.
+    const bool collideLast = EndsWithPointUpdate(type);
     for (int k = 0; k < iterations; ++k) {
-        last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
-        last = jobs::ScheduleParallelFor(update, points, batch, last);
         colliderUpdate.subStepCount = k + 1;
-        last = jobs::ScheduleParallelFor(colliderUpdate, colliders, batch, last);
-        if (SolvesByConstraint(type)) {
-            // Constraints share points: one at a time, in order.
-            last = jobs::ScheduleFor(constraintUpdates, constraints, last);
-        } else {
+        if (collideLast) {
+            last = jobs::ScheduleParallelFor(colliderUpdate, colliders, batch, last);
             last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
             last = jobs::ScheduleParallelFor(byPoint, points, batch, last);
+            last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
+            last = jobs::ScheduleParallelFor(update, points, batch, last);
+        } else {
+            last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
+            last = jobs::ScheduleParallelFor(update, points, batch, last);
+            last = jobs::ScheduleParallelFor(colliderUpdate, colliders, batch, last);
+            if (SolvesByConstraint(type)) {
+                // Constraints share points: one at a time, in order.
+                last = jobs::ScheduleFor(constraintUpdates, constraints, last);
+            } else {
+                last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
+                last = jobs::ScheduleParallelFor(byPoint, points, batch, last);
+            }
         }
         CompleteHandleArray.push_back(last);
         if (k % ScheduleBatchedLength == 0) jobs::ScheduleBatchedJobs();

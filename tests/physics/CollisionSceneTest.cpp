@@ -105,6 +105,35 @@ TEST_F(CollisionScene, PointsPushedIntoAColliderEndOutsideIt) {
     }
 }
 
+TEST_F(CollisionScene, FastColliderNeverLeavesAPointInsideItAfterAStep) {
+    // A collider sweeps through a hanging chain at 4.8 m/s. With point collisions (what the model
+    // build sets), after every step each point lies outside the collider where the collider
+    // stands at that step.
+    for (Shape shape : {Shape::Sphere, Shape::Capsule, Shape::Box, Shape::TurnedBox}) {
+        SCOPED_TRACE(Name(shape));
+        ChainOptions o;
+        o.points = 6;
+        o.direction = Vector3(0, -1, 0);
+        o.radius = 0.03f;
+        o.damping = 0.8f;
+        Chain c = MakeChain(o);
+        engine::GameObject* col = MakeCollider(shape, Vector3(0.8f, -0.5f, 0));
+        Sim sim;
+        sim.type = ColliderCollisionType::Point;
+        sim.Add(c);
+        sim.Build();
+        float deepest = 1e9f;
+        for (int s = 0; s < 20; ++s) {
+            col->transform()->SetPosition(Vector3(0.8f - 0.08f * s, -0.5f, 0));
+            ASSERT_TRUE(sim.Step(CollectColliders(Vector3(), Vector3(5, 5, 5))));
+            for (int i = 1; i < sim.count(); ++i) deepest = std::min(deepest, SurfaceDistance(shape, col, sim.pos(i)));
+        }
+        EXPECT_GT(deepest, -0.001f);
+        engine::Object::DestroyImmediate(col);
+        engine::Object::DestroyImmediate(c.bones[0]->gameObject());
+    }
+}
+
 TEST_F(CollisionScene, SegmentNeverPassesThroughACapsule) {
     // Long segments fall onto a thin bar that sits between two points: only the segment test
     // can stop them.

@@ -4,14 +4,18 @@
 #include <cmath>
 #include <map>
 
+#include "../model/ModelBuildSupport.h"
 #include "ModelFixtures.h"
 #include "PmxScene.h"
 #include "engine/Collider.h"
 #include "engine/Player.h"
 #include "engine/Transform.h"
 #include "model/ModelReader.h"
-#include "model/ModelSpace.h"
-#include "motion/VMD.h"
+#include "model/PMXModelLoader.h"
+#include "model/SwayPMXRuntimeGenerate.h"
+#include "motion/RendoVMDPlayer.h"
+#include "engine/MonoBehaviour.h"
+#include "engine/Routine.h"
 #include "physics/SwayColliderReader.h"
 #include "physics/SwayRuntimeController.h"
 
@@ -21,7 +25,6 @@ using engine::Transform;
 using engine::Vector3;
 using SwayRuntime::Mono::SwayChainProcessor;
 using SwayRuntime::Mono::SwayColliderReader;
-using SwayRuntime::Mono::SwayPMXRuntimeGenerate;
 using SwayRuntime::Mono::SwayRuntimeController;
 
 namespace {
@@ -45,7 +48,7 @@ Loaded Load(const std::string& path) {
     auto raw = Figura::Reader::ModelReader::LoadMmdModel(path, {});
     if (!raw) return l;
     l.scene = std::make_unique<PmxScene>(raw);
-    SwayPMXRuntimeGenerate::Generate(l.scene->view);
+    SwayRuntime::Mono::SwayPMXRuntimeGenerate::Generate(l.scene->view);
     l.controller = l.scene->model->GetComponent<SwayRuntimeController>();
     return l;
 }
@@ -72,12 +75,17 @@ float Farthest(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
     return worst;
 }
 
-// How deep a point lies inside a collider, as a share of the collider's radius (of its
-// smallest half size for a box); 0 or less outside.
-float Depth(engine::Collider* c, const Vector3& p) {
+// How deep a point lies inside a collider, in metres (0 or less outside), and the collider's
+// radius (its smallest half size for a box).
+struct Depth {
+    float depth = -1, radius = 0;
+    float share() const { return radius > 0 ? depth / radius : 0; }
+};
+
+Depth DepthIn(engine::Collider* c, const Vector3& p) {
     if (auto* s = dynamic_cast<engine::SphereCollider*>(c)) {
         float r = s->worldRadius();
-        return r > 0 ? (r - (p - s->worldCenter()).magnitude()) / r : 0;
+        return {r - (p - s->worldCenter()).magnitude(), r};
     }
     if (auto* k = dynamic_cast<engine::CapsuleCollider*>(c)) {
         Vector3 a, b;
@@ -86,7 +94,7 @@ float Depth(engine::Collider* c, const Vector3& p) {
         Vector3 ab = b - a;
         float len2 = ab.sqrMagnitude();
         float t = len2 > 0 ? std::clamp(Vector3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        return r > 0 ? (r - (p - (a + ab * t)).magnitude()) / r : 0;
+        return {r - (p - (a + ab * t)).magnitude(), r};
     }
     if (auto* x = dynamic_cast<engine::BoxCollider*>(c)) {
         Vector3 centre, half;
@@ -94,63 +102,10 @@ float Depth(engine::Collider* c, const Vector3& p) {
         x->WorldBox(centre, half, rot);
         Vector3 local = Quaternion::Inverse(rot) * (p - centre);
         float inside = std::min({half.x - std::fabs(local.x), half.y - std::fabs(local.y), half.z - std::fabs(local.z)});
-        float smallest = std::min({half.x, half.y, half.z});
-        return smallest > 0 ? inside / smallest : 0;
+        return {inside, std::min({half.x, half.y, half.z})};
     }
-    return 0;
+    return {};
 }
-
-// Plays the bone rotations of a dance file (and the centre's position) straight onto the bone
-// objects of the same names, key to key at the motion's 30 frames a second.
-class DancePose {
-public:
-    DancePose(const std::string& file, const PmxScene& scene) : vmd_(file) {
-        for (const auto& key : vmd_.BoneKeyFrames) keys_[key.Name].push_back(&key);
-        for (auto& [name, list] : keys_) {
-            std::stable_sort(list.begin(), list.end(), [](auto* a, auto* b) { return a->FrameNumber < b->FrameNumber; });
-            lastFrame_ = std::max(lastFrame_, list.back()->FrameNumber);
-        }
-        for (Transform* t : scene.view.bones)
-            if (keys_.count(t->gameObject()->name)) bones_.push_back({t, t->localPosition(), &keys_[t->gameObject()->name]});
-    }
-    int lastFrame() const { return lastFrame_; }
-
-    void Apply(int frame) {
-        for (auto& b : bones_) {
-            const auto& list = *b.keys;
-            auto next = std::upper_bound(list.begin(), list.end(), frame,
-                                         [](int f, const auto* k) { return f < k->FrameNumber; });
-            const auto* to = next == list.end() ? list.back() : *next;
-            const auto* from = next == list.begin() ? list.front() : *(next - 1);
-            float t = 0;
-            if (to != from && to->FrameNumber > from->FrameNumber)
-                t = to->BoneInterpolation.GetInterpolationValue(
-                    RendoVMDReader::VMD::BoneKeyFrame::Interpolation::BezierCurveNames::Rotation, frame,
-                    from->FrameNumber, to->FrameNumber);
-            auto mirror = [](const Quaternion& q) { return Figura::Util::ModelSpace::MirrorRotation(q.x, q.y, q.z, q.w); };
-            b.transform->SetLocalRotation(Quaternion::Slerp(mirror(from->Rotation), mirror(to->Rotation), t));
-            if (b.transform->gameObject()->name == "センター") {
-                float s = to != from && to->FrameNumber > from->FrameNumber
-                              ? float(frame - from->FrameNumber) / float(to->FrameNumber - from->FrameNumber)
-                              : 0.0f;
-                s = std::clamp(s, 0.0f, 1.0f);
-                Vector3 p = from->Position + (to->Position - from->Position) * s;
-                b.transform->SetLocalPosition(b.rest + Figura::Util::ModelSpace::MirrorPosition(p.x, p.y, p.z) * 0.08f);
-            }
-        }
-    }
-
-private:
-    struct Bone {
-        Transform* transform;
-        Vector3 rest;
-        std::vector<const RendoVMDReader::VMD::BoneKeyFrame*>* keys;
-    };
-    RendoVMDReader::VMD vmd_;
-    std::map<std::string, std::vector<const RendoVMDReader::VMD::BoneKeyFrame*>> keys_;
-    std::vector<Bone> bones_;
-    int lastFrame_ = 0;
-};
 
 // Forearms and hands: thin and the fastest parts of a dance.
 bool IsForearmOrHand(const std::string& colliderName) {
@@ -160,57 +115,97 @@ bool IsForearmOrHand(const std::string& colliderName) {
 }
 
 struct DanceResult {
-    float deepest = 0;  // share of the collider's radius, body colliders
+    float deepest = 0;  // share of the collider's radius, trunk, head, legs and upper arms
     std::string where;
     float deepestLimb = 0;  // the same for forearms and hands
     std::string whereLimb;
     uint64_t poseHash = 1469598103934665603ull;
     std::map<std::string, int> deepPairs;
+    int contacts = 0;  // point-steps with a point's sphere touching a collider
     int steps = 0;
 };
 
-DanceResult Dance(const std::string& model, const std::string& motion) {
-    engine::Player player(SixtyHertz());
-    Loaded l = Load(model);
-    DanceResult r;
-    if (!l.controller) return r;
-    DancePose pose(motion, *l.scene);
+struct Registered {
+    Registered() { SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register(); }
+    ~Registered() { ::SwayPMXRuntimeGenerate::SetGenerator(nullptr); }
+};
+
+// After every physics step: how deep the chain points lie in the colliders they collide with,
+// where those colliders stand at that step, and a hash of every bone's pose.
+struct DanceProbe : engine::MonoBehaviour {
+    SwayRuntimeController* controller = nullptr;
     std::vector<std::pair<engine::Collider*, int>> colliders;
-    for (auto* reader : l.scene->model->GetComponentsInChildren<SwayColliderReader>(true))
-        if (auto* c = reader->gameObject()->GetComponent<engine::Collider>())
-            colliders.emplace_back(c, static_cast<int>(reader->colliderMask));
-    std::vector<Transform*> bones = l.scene->view.bones;
-    pose.Apply(0);
-    player.RunFor(2.0);  // settle in the first pose
-    const int steps = pose.lastFrame() * 2;
-    for (int s = 0; s < steps; ++s) {
-        pose.Apply(s / 2);
-        player.Step(1.0 / 60);
-        auto& k = *l.controller->Swaykernel;
+    std::vector<Transform*> bones;
+    DanceResult* r = nullptr;
+    bool measuring = false;
+
+    engine::Routine Watch() {
+        for (;;) {
+            engine::WaitForFixedUpdate step;
+            co_await step;
+            if (measuring) Measure();
+        }
+    }
+
+    void Measure() {
+        auto& k = *controller->Swaykernel;
         for (int i = 0; i < k.pointCount(); ++i) {
             const PointRead& p = k.pointReadNativeArray[i];
             if (p.fixedIndex == i) continue;
-            Vector3 at = k.pointReadWriteListNativeArray[i].position * l.controller->scale;
+            Vector3 at = k.pointReadWriteListNativeArray[i].position * controller->scale;
             for (auto& [c, mask] : colliders) {
                 if ((p.colliderMask & mask) == 0) continue;
-                float d = Depth(c, at);
-                if (d > 0.1f) ++r.deepPairs[c->gameObject()->name];
+                Depth d = DepthIn(c, at);
+                if (d.depth > -p.radius * controller->scale) ++r->contacts;
+                if (d.share() > 0.1f) ++r->deepPairs[c->gameObject()->name];
                 bool limb = IsForearmOrHand(c->gameObject()->name);
-                float& deepest = limb ? r.deepestLimb : r.deepest;
-                if (d > deepest) {
-                    deepest = d;
-                    (limb ? r.whereLimb : r.where) =
-                        "point " + std::to_string(i) + " in " + c->gameObject()->name + " at step " + std::to_string(s);
+                float& deepest = limb ? r->deepestLimb : r->deepest;
+                if (d.share() > deepest) {
+                    deepest = d.share();
+                    (limb ? r->whereLimb : r->where) = "point " + std::to_string(i) + " in " + c->gameObject()->name +
+                                                      " at step " + std::to_string(r->steps);
                 }
             }
         }
         for (Transform* t : bones) {
             Quaternion q = t->localRotation();
             const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&q);
-            for (size_t b = 0; b < sizeof q; ++b) r.poseHash = (r.poseHash ^ bytes[b]) * 1099511628211ull;
+            for (size_t b = 0; b < sizeof q; ++b) r->poseHash = (r->poseHash ^ bytes[b]) * 1099511628211ull;
         }
+        ++r->steps;
     }
-    r.steps = steps;
+};
+
+// The whole dance through the motion player on the model as the loader builds it.
+DanceResult Dance(const std::string& model, const std::string& motion) {
+    DanceResult r;
+    TestApp app(SixtyHertz());
+    Registered registered;
+    auto* root = modelbuild_test::Await<Transform*>(app, [model] { return PMXModelLoader::LoadPMXModel(model, nullptr); });
+    if (!root) return r;
+    auto* controller = root->gameObject()->GetComponent<SwayRuntimeController>();
+    if (!controller) return r;
+    auto reader = std::make_shared<RendoVMDReader::VMDReader>(motion);
+    auto* dancer = root->gameObject()->AddComponent<RendoVMDPlayer>();
+    app.Step(1.0 / 60);
+    dancer->Play(reader);
+    app.Step(1.0 / 60);
+    dancer->Pause();
+    app.RunFor(2.0);  // settle in the first pose
+
+    auto* probe = engine::GameObject::Create("DanceProbe")->AddComponent<DanceProbe>();
+    probe->controller = controller;
+    probe->r = &r;
+    for (auto* c : root->GetComponentsInChildren<SwayColliderReader>(true))
+        if (auto* collider = c->gameObject()->GetComponent<engine::Collider>())
+            probe->colliders.emplace_back(collider, static_cast<int>(c->colliderMask));
+    for (Transform* t : root->GetComponentsInChildren<Transform>(true)) probe->bones.push_back(t);
+    probe->StartCoroutine(probe->Watch());
+    probe->measuring = true;
+    dancer->Play();
+    const int limit = reader->FrameCount * 2 + 120;
+    for (int f = 0; f < limit && !dancer->IsEnd; ++f) app.Step(1.0 / 60);
+    probe->measuring = false;
     return r;
 }
 
@@ -265,17 +260,24 @@ TEST(RealModelMotion, GravityAloneLeavesTheStillModelsStillForAMinute) {
     }
 }
 
+// wavefile_v2.vmd through the motion player: the hands sweep through the skirt and the hair, the
+// chains touch the body, and no point ends a physics step inside a collider it collides with.
 TEST(RealModelMotion, DancingKeepsChainPointsOutOfTheBodyAndRepeatsExactly) {
     PARLORA_REQUIRE_FIXTURE(model, kUniform);
     PARLORA_REQUIRE_FIXTURE(motion, "motions/wavefile/wavefile_v2.vmd");
     DanceResult first = Dance(model, motion);
-    ASSERT_GT(first.steps, 1000);
+    ASSERT_GT(first.steps, 5000);
     DanceResult second = Dance(model, motion);
-    std::printf("deepest penetration over %d steps: body %.4f of the collider's radius (%s); forearms and hands %.4f (%s)\n",
-                first.steps, first.deepest, first.where.c_str(), first.deepestLimb, first.whereLimb.c_str());
+    std::printf("deepest penetration over %d steps (%d point-steps touching a collider): trunk, head, legs and upper arms "
+                "%.4f of the collider's radius (%s); forearms and hands %.4f (%s)\n",
+                first.steps, first.contacts, first.deepest, first.where.c_str(), first.deepestLimb, first.whereLimb.c_str());
     for (auto& [name, n] : first.deepPairs) std::printf("  point-steps deeper than a tenth in %s: %d\n", name.c_str(), n);
+    EXPECT_GT(first.contacts, 100);
     EXPECT_LT(first.deepest, 0.1f) << first.where;
-    EXPECT_EQ(first.deepestLimb, second.deepestLimb);
+    EXPECT_LT(first.deepestLimb, 0.1f) << first.whereLimb;
+    EXPECT_EQ(first.steps, second.steps);
+    EXPECT_EQ(first.contacts, second.contacts);
     EXPECT_EQ(first.poseHash, second.poseHash);
     EXPECT_EQ(first.deepest, second.deepest);
+    EXPECT_EQ(first.deepestLimb, second.deepestLimb);
 }
