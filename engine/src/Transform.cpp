@@ -22,12 +22,20 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 // ---- pose ----
 
+// Work lists of the subtree walks, kept per thread (transform jobs run on workers) so a walk
+// allocates nothing once its list has grown. Neither walk calls out, so they never nest.
+namespace {
+thread_local std::vector<Transform*> dirtyStack;
+thread_local std::vector<const Transform*> dirtyChain;
+}  // namespace
+
 void Transform::MarkDirty() {
     hasChanged = true;
     if (dirty_) return;
     dirty_ = true;
     if (children_.empty()) return;
-    std::vector<Transform*> stack(children_.begin(), children_.end());
+    std::vector<Transform*>& stack = dirtyStack;
+    stack.assign(children_.begin(), children_.end());
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
@@ -56,9 +64,11 @@ void Transform::UpdateWorld() const {
         return;
     }
     // Dirty ancestors first, top down.
-    std::vector<const Transform*> chain;
+    std::vector<const Transform*>& chain = dirtyChain;
+    chain.clear();
     for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) compute(*it);
+    chain.clear();
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
