@@ -179,7 +179,8 @@ void SwayPhysicsKernel::RunSync(ColliderCollisionType type, int iterations) {
     const int points = pointCount();
     const int constraints = constraintReadList.Length();
     jobs::Run(colliderCalcAABB, colliders);
-    jobs::ScheduleTransforms(pointGet, pointTransformsAccessArray).Complete();
+    // Waited for at once, so read in place: no hand-off to a worker.
+    jobs::RunTransforms(pointGet, pointTransformsAccessArray);
     const bool collideLast = EndsWithPointUpdate(type);
     for (int k = 0; k < iterations; ++k) {
         colliderUpdate.subStepCount = k + 1;
