@@ -59,12 +59,19 @@ void JobPointToTransform::Execute(int index, Transform& bone) {
     const PointRead& p = pReadPoints[index];
     if (p.childFirstIndex < 0) return;
     if (p.isFixedPointFreezeRotation && p.parentIndex == -1) return;
-    bone.SetLocalRotation(p.initialLocalRotation);
-    if (p.childLastIndex - p.childFirstIndex > 1) return;
+    if (p.childLastIndex - p.childFirstIndex > 1) {
+        bone.SetLocalRotation(p.initialLocalRotation);
+        return;
+    }
+    // The bone is aimed from its rest rotation. Its world position does not depend on its own
+    // rotation, and its rest world rotation is the parent's times the rest local one, so neither
+    // needs the rest rotation set on the bone first.
+    const Quaternion rest = p.initialLocalRotation.normalized();
+    const Transform* parent = bone.parent();
     Vector3 t = bone.position();
     Vector3 o = pReadWritePoints[index].position * worldScale;
     Vector3 pivot = t + (o - t) * startDampTime;
-    Quaternion world = bone.rotation();
+    Quaternion world = parent ? parent->rotation() * rest : rest;
     Vector3 from, to;
     for (int c = p.childFirstIndex; c < p.childLastIndex; ++c) {
         from += (world * pReadPoints[c].initialLocalPosition).normalized();
@@ -73,6 +80,7 @@ void JobPointToTransform::Execute(int index, Transform& bone) {
     Quaternion r = FromToRotation(from, to, 1.0f) * world;
     // Outside values that are not numbers leave the bone at its rest rotation.
     if (IsFinite(r)) bone.SetRotation(r);
+    else bone.SetLocalRotation(p.initialLocalRotation);
 }
 
 }  // namespace SwayRuntime::Internal
