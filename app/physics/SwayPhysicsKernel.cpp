@@ -107,6 +107,8 @@ void SwayPhysicsKernel::SetNativeArray() {
     pointUpdate.pReadPoints = pr;
     pointUpdate.pReadColliders = cr;
     pointUpdate.pReadWriteColliders = cw;
+    colliderLists_.SetPoints(pr, points);
+    pointUpdate.pColliderLists = &colliderLists_;
     constraintUpdates = {};
     constraintUpdates.pReadPoints = pr;
     constraintUpdates.pReadWritePoints = ps;
@@ -133,6 +135,7 @@ void SwayPhysicsKernel::SetRuntimeCollider(std::span<const ColliderRead> collide
     colliderReaders_.Complete();  // an asynchronous step may still be reading the old ones
     int count = static_cast<int>(std::min<size_t>(colliders.size(), kColliderCapacity));
     collidersReadNativeArray.CopyFrom(colliders.data(), count);
+    colliderLists_.SetColliders(collidersReadNativeArray.GetUnsafePtr(), count);
     pointUpdate.colliderCount = count;
     constraintUpdates.colliderCount = count;
 }
@@ -279,6 +282,7 @@ void SwayPhysicsKernel::Dispose() {
     DisposeNativeArray(positionSnapshot_);
     pointUpdate.colliderCount = 0;
     constraintUpdates.colliderCount = 0;
+    colliderLists_.Clear();
 }
 
 }  // namespace SwayRuntime

@@ -86,6 +86,8 @@ private:
     engine::NativeArray<engine::Vector3> positionSnapshot_;
     // Last job of the step that reads the colliders (asynchronous mode).
     engine::jobs::JobHandle colliderReaders_;
+    // The colliders each point's mask meets, rebuilt with every new set of colliders.
+    Internal::ColliderMaskLists colliderLists_;
 };
 
 }  // namespace SwayRuntime

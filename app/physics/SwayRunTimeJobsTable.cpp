@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/NativeMultiHashMap.h"
 #include "physics/SwayMath.h"
@@ -63,6 +64,41 @@ Quaternion FromToRotation(Vector3 from, Vector3 to, float t) {
     return Quaternion(axis.x * s, axis.y * s, axis.z * s, std::cos(half));
 }
 
+// ---------------------------------------------------------------- collider lists
+
+void ColliderMaskLists::SetPoints(const PointRead* points, int count) {
+    Clear();
+    pointGroup_.resize(static_cast<size_t>(std::max(count, 0)));
+    std::unordered_map<int32_t, int> groupOf;
+    for (int i = 0; i < count; ++i) {
+        auto [it, added] = groupOf.try_emplace(points[i].colliderMask, static_cast<int>(masks_.size()));
+        if (added) masks_.push_back(points[i].colliderMask);
+        pointGroup_[static_cast<size_t>(i)] = it->second;
+    }
+}
+
+void ColliderMaskLists::SetColliders(const ColliderRead* colliders, int count) {
+    ready_ = false;
+    start_.clear();
+    colliders_.clear();
+    if (masks_.empty() || static_cast<size_t>(std::max(count, 0)) > kMaxEntries / masks_.size()) return;
+    start_.push_back(0);
+    for (int32_t mask : masks_) {
+        for (int c = 0; c < count; ++c)
+            if (colliders[c].isOpen && (mask & colliders[c].colliderChoice) != 0) colliders_.push_back(c);
+        start_.push_back(static_cast<int>(colliders_.size()));
+    }
+    ready_ = true;
+}
+
+void ColliderMaskLists::Clear() {
+    pointGroup_.clear();
+    masks_.clear();
+    start_.clear();
+    colliders_.clear();
+    ready_ = false;
+}
+
 // ---------------------------------------------------------------- point update
 
 Vector3 PointUpdate::parentPosition(int index) const {
@@ -80,13 +116,19 @@ void PointUpdate::Execute(int index) {
     s.position += s.deltaPosition * n;
 
     if (isCollision) {
-        Vector3 r(p.radius, p.radius, p.radius);
-        for (int c = 0; c < colliderCount; ++c) {
+        const Vector3 r(p.radius, p.radius, p.radius);
+        auto collide = [&](int c) {
             const ColliderRead& cr = pReadColliders[c];
-            if (!cr.isOpen || (p.colliderMask & cr.colliderChoice) == 0) continue;
+            if (!cr.isOpen) return;
             bool insideMode = cr.collideFunc == CollideFunc::InsideLimit || cr.collideFunc == CollideFunc::InsideNoLimit;
             bool overlap = cr.AABB.Overlaps(s.position - r, s.position + r);
             if (overlap != insideMode) CollideProcess(pReadWriteColliders[c], p, s, insideMode);
+        };
+        if (pColliderLists && pColliderLists->Ready()) {
+            for (int c : pColliderLists->CollidersOf(index)) collide(c);
+        } else {
+            for (int c = 0; c < colliderCount; ++c)
+                if ((p.colliderMask & pReadColliders[c].colliderChoice) != 0) collide(c);
         }
     }
     // A value that is not a number never enters the state: the point keeps its last good place.

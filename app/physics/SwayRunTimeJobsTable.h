@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "engine/Quaternion.h"
 #include "engine/Vector3.h"
 #include "physics/PhysicsRecords.h"
@@ -14,6 +18,34 @@ class NativeMultiHashMap;
 // The job records of one simulation step. Each holds raw pointers into the kernel's arrays and
 // the step's parameters; the kernel fills them (see SwayPhysicsKernel).
 namespace SwayRuntime::Internal {
+
+// For each point, the colliders its mask meets, in collider order. Points sharing a mask share
+// one list. Built once per set of colliders, so a sub-step does not test every collider's choice
+// against every point's mask.
+class ColliderMaskLists {
+public:
+    // Groups the points by mask; the lists are empty until SetColliders.
+    void SetPoints(const PointRead* points, int count);
+    // Lists, for every mask, the open colliders whose choice it meets; gives up (Ready() false)
+    // when the lists would outgrow kMaxEntries.
+    void SetColliders(const ColliderRead* colliders, int count);
+    void Clear();
+    bool Ready() const { return ready_; }
+    std::span<const int> CollidersOf(int point) const {
+        const int g = pointGroup_[static_cast<size_t>(point)];
+        return {colliders_.data() + start_[static_cast<size_t>(g)],
+                static_cast<size_t>(start_[static_cast<size_t>(g) + 1] - start_[static_cast<size_t>(g)])};
+    }
+
+    static constexpr size_t kMaxEntries = size_t{1} << 20;
+
+private:
+    std::vector<int> pointGroup_;
+    std::vector<int32_t> masks_;
+    std::vector<int> start_;
+    std::vector<int> colliders_;
+    bool ready_ = false;
+};
 
 // One point, one sub-step: forces, integration and point collisions.
 struct PointUpdate {
@@ -30,6 +62,9 @@ struct PointUpdate {
     // Positions of all points before this pass; when set, a point reads its parent's position
     // here instead of the live array (used when batches run on several workers at once).
     const engine::Vector3* pPositionSnapshot = nullptr;
+    // When set and ready, a point tests only the colliders listed for it here (the same ones, in
+    // the same order, that pass the mask over all colliderCount).
+    const ColliderMaskLists* pColliderLists = nullptr;
 
     void Execute(int index);
 
