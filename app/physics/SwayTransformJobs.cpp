@@ -65,10 +65,11 @@ void JobPointToTransform::Execute(int index, Transform& bone) {
     }
     // The bone is aimed from its rest rotation. Its world position does not depend on its own
     // rotation, and its rest world rotation is the parent's times the rest local one, so neither
-    // needs the rest rotation set on the bone first.
+    // needs the rest rotation set on the bone first. The position is the last column of the
+    // parent's matrix times the bone's: the same sums, without building the bone's own matrix.
     const Quaternion rest = p.initialLocalRotation.normalized();
     const Transform* parent = bone.parent();
-    Vector3 t = bone.position();
+    Vector3 t = parent ? parent->localToWorldMatrix().MultiplyPoint3x4(bone.localPosition()) : bone.localPosition();
     Vector3 o = pReadWritePoints[index].position * worldScale;
     Vector3 pivot = t + (o - t) * startDampTime;
     Quaternion world = parent ? parent->rotation() * rest : rest;
