@@ -190,16 +190,23 @@ void SwayPhysicsKernel::RunSync(ColliderCollisionType type, int iterations) {
         if (collideLast) {
             jobs::Run(colliderUpdate, colliders);
             jobs::Run(constraintForceUpdateByPoint, points);
-            jobs::Run(pointUpdate, points);
+            RunPointUpdate(points);
             continue;
         }
-        jobs::Run(pointUpdate, points);
+        RunPointUpdate(points);
         jobs::Run(colliderUpdate, colliders);
         if (SolvesByConstraint(type)) jobs::Run(constraintUpdates, constraints);
         else jobs::Run(constraintForceUpdateByPoint, points);
     }
     jobs::Run(clacSpringBonePhysics, points);
     Hjob = jobs::ScheduleTransforms(pointToTransform, pointTransformsAccessArray, Hjob);
+}
+
+void SwayPhysicsKernel::RunPointUpdate(int points) {
+    // The bounds are taken now, as this pass sees the colliders, and dropped after it.
+    colliderLists_.GatherBounds(collidersReadNativeArray.GetUnsafePtr());
+    jobs::Run(pointUpdate, points);
+    colliderLists_.DropBounds();
 }
 
 void SwayPhysicsKernel::ScheduleAsync(ColliderCollisionType type, int iterations) {

@@ -80,6 +80,7 @@ public:
 
 private:
     void RunSync(ColliderCollisionType type, int iterations);
+    void RunPointUpdate(int points);
     void ScheduleAsync(ColliderCollisionType type, int iterations);
 
     // Parent positions of the previous pass, read by the jobs that run in parallel batches.

@@ -1,8 +1,13 @@
 #include "physics/SwayRunTimeJobsTable.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/NativeMultiHashMap.h"
 #include "physics/SwayMath.h"
@@ -79,6 +84,7 @@ void ColliderMaskLists::SetPoints(const PointRead* points, int count) {
 
 void ColliderMaskLists::SetColliders(const ColliderRead* colliders, int count) {
     ready_ = false;
+    boundsReady_ = false;
     start_.clear();
     colliders_.clear();
     if (masks_.empty() || static_cast<size_t>(std::max(count, 0)) > kMaxEntries / masks_.size()) return;
@@ -86,9 +92,64 @@ void ColliderMaskLists::SetColliders(const ColliderRead* colliders, int count) {
     for (int32_t mask : masks_) {
         for (int c = 0; c < count; ++c)
             if (colliders[c].isOpen && (mask & colliders[c].colliderChoice) != 0) colliders_.push_back(c);
+        while (colliders_.size() % 4 != 0) colliders_.push_back(-1);
         start_.push_back(static_cast<int>(colliders_.size()));
     }
     ready_ = true;
+}
+
+void ColliderMaskLists::GatherBounds(const ColliderRead* colliders) {
+    boundsReady_ = false;
+    if (!ready_) return;
+    const size_t n = colliders_.size();
+    for (auto* v : {&minX_, &minY_, &minZ_, &maxX_, &maxY_, &maxZ_}) v->resize(n);
+    hitIfOverlap_.resize(n);
+    hitIfApart_.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+        const int c = colliders_[j];
+        if (c < 0) {
+            minX_[j] = minY_[j] = minZ_[j] = maxX_[j] = maxY_[j] = maxZ_[j] = 0.0f;
+            hitIfOverlap_[j] = hitIfApart_[j] = 0;
+            continue;
+        }
+        const ColliderRead& cr = colliders[c];
+        minX_[j] = cr.AABB.Min.x;
+        minY_[j] = cr.AABB.Min.y;
+        minZ_[j] = cr.AABB.Min.z;
+        maxX_[j] = cr.AABB.Max.x;
+        maxY_[j] = cr.AABB.Max.y;
+        maxZ_[j] = cr.AABB.Max.z;
+        const bool inside = cr.collideFunc == CollideFunc::InsideLimit || cr.collideFunc == CollideFunc::InsideNoLimit;
+        hitIfOverlap_[j] = cr.isOpen && !inside ? -1 : 0;
+        hitIfApart_[j] = cr.isOpen && inside ? -1 : 0;
+    }
+    boundsReady_ = true;
+}
+
+unsigned ColliderMaskLists::Hits4(int first, const Vector3& lo, const Vector3& hi) const {
+    const size_t j = static_cast<size_t>(first);
+#if defined(__SSE2__)
+    // Ordered comparisons: a NaN on either side fails, as in MinMaxAABB::Overlaps.
+    __m128 overlap = _mm_cmple_ps(_mm_loadu_ps(&minX_[j]), _mm_set1_ps(hi.x));
+    overlap = _mm_and_ps(overlap, _mm_cmple_ps(_mm_loadu_ps(&minY_[j]), _mm_set1_ps(hi.y)));
+    overlap = _mm_and_ps(overlap, _mm_cmple_ps(_mm_loadu_ps(&minZ_[j]), _mm_set1_ps(hi.z)));
+    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&maxX_[j]), _mm_set1_ps(lo.x)));
+    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&maxY_[j]), _mm_set1_ps(lo.y)));
+    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&maxZ_[j]), _mm_set1_ps(lo.z)));
+    const __m128 ifOverlap = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&hitIfOverlap_[j])));
+    const __m128 ifApart = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&hitIfApart_[j])));
+    const __m128 hit = _mm_or_ps(_mm_and_ps(overlap, ifOverlap), _mm_andnot_ps(overlap, ifApart));
+    return static_cast<unsigned>(_mm_movemask_ps(hit));
+#else
+    unsigned bits = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t e = j + i;
+        const bool overlap = minX_[e] <= hi.x && minY_[e] <= hi.y && minZ_[e] <= hi.z && maxX_[e] >= lo.x &&
+                             maxY_[e] >= lo.y && maxZ_[e] >= lo.z;
+        if (overlap ? hitIfOverlap_[e] != 0 : hitIfApart_[e] != 0) bits |= 1u << i;
+    }
+    return bits;
+#endif
 }
 
 void ColliderMaskLists::Clear() {
@@ -97,6 +158,7 @@ void ColliderMaskLists::Clear() {
     start_.clear();
     colliders_.clear();
     ready_ = false;
+    boundsReady_ = false;
 }
 
 // ---------------------------------------------------------------- point update
@@ -124,8 +186,27 @@ void PointUpdate::Execute(int index) {
             bool overlap = cr.AABB.Overlaps(s.position - r, s.position + r);
             if (overlap != insideMode) CollideProcess(pReadWriteColliders[c], p, s, insideMode);
         };
-        if (pColliderLists && pColliderLists->Ready()) {
-            for (int c : pColliderLists->CollidersOf(index)) collide(c);
+        if (pColliderLists && pColliderLists->BoundsReady()) {
+            // Four entries tested at once; after each hit the rest of the four are tested again
+            // from where the point now stands, so hits come in list order as one by one.
+            const ColliderMaskLists& lists = *pColliderLists;
+            const int last = lists.Last(index);
+            for (int j = lists.First(index); j < last; j += 4) {
+                unsigned hits = lists.Hits4(j, s.position - r, s.position + r);
+                while (hits != 0) {
+                    const int i = std::countr_zero(hits);
+                    const int c = lists.Collider(j + i);
+                    const CollideFunc f = pReadColliders[c].collideFunc;
+                    CollideProcess(pReadWriteColliders[c], p, s,
+                                   f == CollideFunc::InsideLimit || f == CollideFunc::InsideNoLimit);
+                    hits = lists.Hits4(j, s.position - r, s.position + r) & (0xEu << i) & 0xFu;
+                }
+            }
+        } else if (pColliderLists && pColliderLists->Ready()) {
+            const ColliderMaskLists& lists = *pColliderLists;
+            const int last = lists.Last(index);
+            for (int j = lists.First(index); j < last; ++j)
+                if (lists.Collider(j) >= 0) collide(lists.Collider(j));
         } else {
             for (int c = 0; c < colliderCount; ++c)
                 if ((p.colliderMask & pReadColliders[c].colliderChoice) != 0) collide(c);

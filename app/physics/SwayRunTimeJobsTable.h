@@ -21,7 +21,8 @@ namespace SwayRuntime::Internal {
 
 // For each point, the colliders its mask meets, in collider order. Points sharing a mask share
 // one list. Built once per set of colliders, so a sub-step does not test every collider's choice
-// against every point's mask.
+// against every point's mask. Each list is padded with -1 to a multiple of four; GatherBounds
+// copies the listed colliders' bounds side by side so a point tests four at a time.
 class ColliderMaskLists {
 public:
     // Groups the points by mask; the lists are empty until SetColliders.
@@ -29,13 +30,22 @@ public:
     // Lists, for every mask, the open colliders whose choice it meets; gives up (Ready() false)
     // when the lists would outgrow kMaxEntries.
     void SetColliders(const ColliderRead* colliders, int count);
+    // Copies the bounds, open flags and functions of the listed colliders as they are now (the
+    // array SetColliders listed); they stand until DropBounds or the next SetColliders.
+    void GatherBounds(const ColliderRead* colliders);
+    void DropBounds() { boundsReady_ = false; }
     void Clear();
     bool Ready() const { return ready_; }
-    std::span<const int> CollidersOf(int point) const {
-        const int g = pointGroup_[static_cast<size_t>(point)];
-        return {colliders_.data() + start_[static_cast<size_t>(g)],
-                static_cast<size_t>(start_[static_cast<size_t>(g) + 1] - start_[static_cast<size_t>(g)])};
-    }
+    bool BoundsReady() const { return boundsReady_; }
+    // Entries [first, last) of the point's list; both multiples of four.
+    int First(int point) const { return start_[static_cast<size_t>(pointGroup_[static_cast<size_t>(point)])]; }
+    int Last(int point) const { return start_[static_cast<size_t>(pointGroup_[static_cast<size_t>(point)]) + 1]; }
+    // Collider index of an entry, -1 for padding.
+    int Collider(int entry) const { return colliders_[static_cast<size_t>(entry)]; }
+    // Bit i set when entry first + i (first a multiple of four) is open and its bounds overlap
+    // [lo, hi] for an outside collider, or miss it for an inside one: what MinMaxAABB::Overlaps
+    // and the collider's function decide, entry by entry. Needs gathered bounds.
+    unsigned Hits4(int first, const engine::Vector3& lo, const engine::Vector3& hi) const;
 
     static constexpr size_t kMaxEntries = size_t{1} << 20;
 
@@ -44,7 +54,11 @@ private:
     std::vector<int32_t> masks_;
     std::vector<int> start_;
     std::vector<int> colliders_;
+    // Gathered, one value per entry.
+    std::vector<float> minX_, minY_, minZ_, maxX_, maxY_, maxZ_;
+    std::vector<int32_t> hitIfOverlap_, hitIfApart_;  // all bits set or none
     bool ready_ = false;
+    bool boundsReady_ = false;
 };
 
 // One point, one sub-step: forces, integration and point collisions.
@@ -63,7 +77,8 @@ struct PointUpdate {
     // here instead of the live array (used when batches run on several workers at once).
     const engine::Vector3* pPositionSnapshot = nullptr;
     // When set and ready, a point tests only the colliders listed for it here (the same ones, in
-    // the same order, that pass the mask over all colliderCount).
+    // the same order, that pass the mask over all colliderCount), four at a time once their
+    // bounds are gathered.
     const ColliderMaskLists* pColliderLists = nullptr;
 
     void Execute(int index);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -182,6 +184,134 @@ TEST(PointUpdateJob, ValuesThatAreNotNumbersNeverEnterTheState) {
     EXPECT_FALSE(c.cr.isOpen);
     c.Run();
     ExpectVec(c.s[1].position, {0.5f, 0, 0});
+}
+
+namespace {
+
+// Points of a few masks in a crowd of colliders of every shape and function, some closed, most
+// of them overlapping the points: sub-steps run over all colliders, over the mask lists, and over
+// the lists four at a time must leave every point bit for bit the same.
+struct Crowd {
+    static constexpr int kPoints = 40, kColliders = 23;
+    std::vector<PointRead> p = std::vector<PointRead>(kPoints);
+    std::vector<PointReadWrite> s = std::vector<PointReadWrite>(kPoints);
+    std::vector<ColliderRead> cr = std::vector<ColliderRead>(kColliders);
+    std::vector<ColliderReadWrite> cw = std::vector<ColliderReadWrite>(kColliders);
+
+    Crowd() {
+        std::mt19937 rng(7);
+        auto u = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        const int32_t masks[] = {0x3FF, 512, 1 | 4, 0, 0x7FFF};
+        for (int i = 0; i < kPoints; ++i) {
+            p[i].fixedIndex = 0;
+            p[i].parentIndex = i == 0 ? -1 : 0;
+            p[i].mass = 1;
+            p[i].radius = u(0.01f, 0.2f);
+            p[i].friction = u(0, 0.5f);
+            p[i].addForceScale = 1;
+            p[i].dampDivIteration = 1;
+            p[i].colliderMask = masks[i % 5];
+            s[i].position = Vector3(u(-1, 1), u(-1, 1), u(-1, 1));
+            s[i].deltaPosition = Vector3(u(-0.1f, 0.1f), u(-0.1f, 0.1f), u(-0.1f, 0.1f));
+            s[i].rotationNoSelfRotateChange = Quaternion::identity;
+        }
+        const CollideFunc funcs[] = {CollideFunc::OutsideLimit, CollideFunc::OutsideNoLimit, CollideFunc::InsideLimit,
+                                     CollideFunc::InsideNoLimit, CollideFunc::Freeze};
+        for (int c = 0; c < kColliders; ++c) {
+            ColliderRead& r = cr[c];
+            r.isOpen = c % 7 != 3;
+            r.colliderType = static_cast<ColliderType>(c % 3);
+            r.collideFunc = funcs[c % 5];
+            r.colliderChoice = 1 << (c % 11);
+            r.fromPosition = Vector3(u(-1, 1), u(-1, 1), u(-1, 1));
+            r.toPosition = r.fromPosition + Vector3(u(-0.2f, 0.2f), 0, u(-0.2f, 0.2f));
+            r.fromDirection = r.toDirection = Vector3(0, 1, 0);
+            r.fromRotation = r.toRotation = Quaternion::Euler(u(0, 90), u(0, 90), 0);
+            r.originRadius = u(0.1f, 0.8f);
+            r.originHeight = u(0.2f, 1);
+            r.originBoxSize = Vector3(u(0.1f, 0.6f), u(0.1f, 0.6f), u(0.1f, 0.6f));
+            r.scale = Vector3(1, 1, 1);
+        }
+        // Point 1 starts inside sphere 0 only; the push out of it carries the point onto the
+        // bounds of sphere 1, which it then meets in the same sub-step.
+        for (int c : {0, 1}) {
+            cr[c].isOpen = true;
+            cr[c].colliderType = ColliderType::Sphere;
+            cr[c].collideFunc = CollideFunc::OutsideLimit;
+            cr[c].colliderChoice = 512;
+        }
+        cr[0].fromPosition = cr[0].toPosition = Vector3(0, 0, 0);
+        cr[0].originRadius = 1;
+        cr[1].fromPosition = cr[1].toPosition = Vector3(1.45f, 0, 0);
+        cr[1].originRadius = 0.3f;
+        s[1].position = Vector3(0.5f, 0, 0);
+        s[1].deltaPosition = Vector3();
+        p[1].radius = 0.1f;
+        ColliderClacAABB bounds{cr.data(), cw.data(), 0.25f, 1, 0.2f};
+        for (int c = 0; c < kColliders; ++c) bounds.Execute(c);
+    }
+
+    // Four sub-steps with the colliders moving between them.
+    std::vector<PointReadWrite> Run(ColliderMaskLists* lists, bool gather) {
+        PointUpdate job{};
+        job.pReadPoints = p.data();
+        job.pReadWritePoints = s.data();
+        job.pReadColliders = cr.data();
+        job.pReadWriteColliders = cw.data();
+        job.colliderCount = kColliders;
+        job.oneDivideIteration = 0.25f;
+        job.deltaTime = 1 / 60.0f;
+        job.isCollision = true;
+        job.pColliderLists = lists;
+        if (lists) {
+            lists->SetPoints(p.data(), kPoints);
+            lists->SetColliders(cr.data(), kColliders);
+        }
+        ColliderPositionUpdate move{cr.data(), cw.data(), 0.25f, 1};
+        for (int k = 0; k < 4; ++k) {
+            if (lists && gather) lists->GatherBounds(cr.data());
+            for (int i = 0; i < kPoints; ++i) job.Execute(i);
+            if (lists) lists->DropBounds();
+            move.subStepCount = k + 1;
+            for (int c = 0; c < kColliders; ++c) move.Execute(c);
+        }
+        return s;
+    }
+};
+
+bool SameBits(const std::vector<PointReadWrite>& a, const std::vector<PointReadWrite>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(PointReadWrite) * a.size()) == 0;
+}
+
+}  // namespace
+
+TEST(PointUpdateJob, MaskListsAndFourWideTestsCollideAsTheFullLoop) {
+    const std::vector<PointReadWrite> plain = Crowd().Run(nullptr, false);
+    ColliderMaskLists lists;
+    EXPECT_TRUE(SameBits(Crowd().Run(&lists, false), plain));
+    EXPECT_TRUE(SameBits(Crowd().Run(&lists, true), plain));
+    // The crowd does collide, and the lists leave out masked and closed colliders.
+    EXPECT_FALSE(SameBits(plain, Crowd().s));
+    EXPECT_EQ(lists.Last(3) - lists.First(3), 0);  // mask 0
+    const Crowd crowd;
+    int listed = 0;
+    for (int e = lists.First(1); e < lists.Last(1); ++e) {
+        const int c = lists.Collider(e);
+        if (c < 0) continue;
+        ++listed;
+        EXPECT_TRUE(crowd.cr[c].isOpen && (512 & crowd.cr[c].colliderChoice) != 0) << c;
+    }
+    EXPECT_GT(listed, 1);
+
+    // Lists that would grow too long are not built; the full loop runs instead.
+    std::vector<PointRead> many(1100);
+    for (int i = 0; i < 1100; ++i) many[i].colliderMask = i + 1;
+    std::vector<ColliderRead> thousand(1000);
+    lists.SetPoints(many.data(), 1100);
+    lists.SetColliders(thousand.data(), 1000);
+    EXPECT_FALSE(lists.Ready());
+    lists.GatherBounds(thousand.data());
+    EXPECT_FALSE(lists.BoundsReady());
 }
 
 namespace {
