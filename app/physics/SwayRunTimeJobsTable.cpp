@@ -27,21 +27,6 @@ Vector3 ConstrainToSegment(const Vector3& target, const Vector3& start, const Ve
     return start + direction * u;
 }
 
-float ConstraintStrength(const PointRead& p, ConstraintType type, bool tooLong) {
-    switch (type) {
-        case ConstraintType::Structural_Vertical:
-            return tooLong ? p.structuralShrinkVertical : p.structuralStretchVertical;
-        case ConstraintType::Structural_Horizontal:
-            return tooLong ? p.structuralShrinkHorizontal : p.structuralStretchHorizontal;
-        case ConstraintType::Shear: return tooLong ? p.shearShrink : p.shearStretch;
-        case ConstraintType::Bending_Vertical: return tooLong ? p.bendingShrinkVertical : p.bendingStretchVertical;
-        case ConstraintType::Bending_Horizontal:
-            return tooLong ? p.bendingShrinkHorizontal : p.bendingStretchHorizontal;
-        case ConstraintType::Circumference: return tooLong ? p.circumferenceShrink : p.circumferenceStretch;
-    }
-    return 0.0f;
-}
-
 Quaternion FromToRotation(Vector3 from, Vector3 to, float t) {
     float lf = from.magnitude(), lt = to.magnitude();
     if (!(lf > 0.0f) || !(lt > 0.0f) || !IsFinite(from) || !IsFinite(to)) return Quaternion::identity;
@@ -126,32 +111,6 @@ void ColliderMaskLists::GatherBounds(const ColliderRead* colliders) {
     boundsReady_ = true;
 }
 
-unsigned ColliderMaskLists::Hits4(int first, const Vector3& lo, const Vector3& hi) const {
-    const size_t j = static_cast<size_t>(first);
-#if defined(__SSE2__)
-    // Ordered comparisons: a NaN on either side fails, as in MinMaxAABB::Overlaps.
-    __m128 overlap = _mm_cmple_ps(_mm_loadu_ps(&minX_[j]), _mm_set1_ps(hi.x));
-    overlap = _mm_and_ps(overlap, _mm_cmple_ps(_mm_loadu_ps(&minY_[j]), _mm_set1_ps(hi.y)));
-    overlap = _mm_and_ps(overlap, _mm_cmple_ps(_mm_loadu_ps(&minZ_[j]), _mm_set1_ps(hi.z)));
-    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&maxX_[j]), _mm_set1_ps(lo.x)));
-    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&maxY_[j]), _mm_set1_ps(lo.y)));
-    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&maxZ_[j]), _mm_set1_ps(lo.z)));
-    const __m128 ifOverlap = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&hitIfOverlap_[j])));
-    const __m128 ifApart = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&hitIfApart_[j])));
-    const __m128 hit = _mm_or_ps(_mm_and_ps(overlap, ifOverlap), _mm_andnot_ps(overlap, ifApart));
-    return static_cast<unsigned>(_mm_movemask_ps(hit));
-#else
-    unsigned bits = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        const size_t e = j + i;
-        const bool overlap = minX_[e] <= hi.x && minY_[e] <= hi.y && minZ_[e] <= hi.z && maxX_[e] >= lo.x &&
-                             maxY_[e] >= lo.y && maxZ_[e] >= lo.z;
-        if (overlap ? hitIfOverlap_[e] != 0 : hitIfApart_[e] != 0) bits |= 1u << i;
-    }
-    return bits;
-#endif
-}
-
 void ColliderMaskLists::Clear() {
     pointGroup_.clear();
     masks_.clear();
@@ -162,6 +121,39 @@ void ColliderMaskLists::Clear() {
 }
 
 // ---------------------------------------------------------------- point update
+
+namespace {
+
+// Bit i set when entry first + i (first a multiple of four) is open and its bounds overlap
+// [lo, hi] for an outside collider, or miss it for an inside one: what MinMaxAABB::Overlaps and
+// the collider's function decide, entry by entry.
+inline unsigned Hits4(const ColliderMaskLists::Bounds& b, int first, const Vector3& lo, const Vector3& hi) {
+    const size_t j = static_cast<size_t>(first);
+#if defined(__SSE2__)
+    // Ordered comparisons: a NaN on either side fails, as in MinMaxAABB::Overlaps.
+    __m128 overlap = _mm_cmple_ps(_mm_loadu_ps(&b.minX[j]), _mm_set1_ps(hi.x));
+    overlap = _mm_and_ps(overlap, _mm_cmple_ps(_mm_loadu_ps(&b.minY[j]), _mm_set1_ps(hi.y)));
+    overlap = _mm_and_ps(overlap, _mm_cmple_ps(_mm_loadu_ps(&b.minZ[j]), _mm_set1_ps(hi.z)));
+    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&b.maxX[j]), _mm_set1_ps(lo.x)));
+    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&b.maxY[j]), _mm_set1_ps(lo.y)));
+    overlap = _mm_and_ps(overlap, _mm_cmpge_ps(_mm_loadu_ps(&b.maxZ[j]), _mm_set1_ps(lo.z)));
+    const __m128 ifOverlap = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.hitIfOverlap[j])));
+    const __m128 ifApart = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&b.hitIfApart[j])));
+    const __m128 hit = _mm_or_ps(_mm_and_ps(overlap, ifOverlap), _mm_andnot_ps(overlap, ifApart));
+    return static_cast<unsigned>(_mm_movemask_ps(hit));
+#else
+    unsigned bits = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const size_t e = j + i;
+        const bool overlap = b.minX[e] <= hi.x && b.minY[e] <= hi.y && b.minZ[e] <= hi.z && b.maxX[e] >= lo.x &&
+                             b.maxY[e] >= lo.y && b.maxZ[e] >= lo.z;
+        if (overlap ? b.hitIfOverlap[e] != 0 : b.hitIfApart[e] != 0) bits |= 1u << i;
+    }
+    return bits;
+#endif
+}
+
+}  // namespace
 
 Vector3 PointUpdate::parentPosition(int index) const {
     return pPositionSnapshot ? pPositionSnapshot[index] : pReadWritePoints[index].position;
@@ -190,16 +182,17 @@ void PointUpdate::Execute(int index) {
             // Four entries tested at once; after each hit the rest of the four are tested again
             // from where the point now stands, so hits come in list order as one by one.
             const ColliderMaskLists& lists = *pColliderLists;
+            const ColliderMaskLists::Bounds bounds = lists.GatheredBounds();
             const int last = lists.Last(index);
             for (int j = lists.First(index); j < last; j += 4) {
-                unsigned hits = lists.Hits4(j, s.position - r, s.position + r);
+                unsigned hits = Hits4(bounds, j, s.position - r, s.position + r);
                 while (hits != 0) {
                     const int i = std::countr_zero(hits);
                     const int c = lists.Collider(j + i);
                     const CollideFunc f = pReadColliders[c].collideFunc;
                     CollideProcess(pReadWriteColliders[c], p, s,
                                    f == CollideFunc::InsideLimit || f == CollideFunc::InsideNoLimit);
-                    hits = lists.Hits4(j, s.position - r, s.position + r) & (0xEu << i) & 0xFu;
+                    hits = Hits4(bounds, j, s.position - r, s.position + r) & (0xEu << i) & 0xFu;
                 }
             }
         } else if (pColliderLists && pColliderLists->Ready()) {

@@ -42,10 +42,16 @@ public:
     int Last(int point) const { return start_[static_cast<size_t>(pointGroup_[static_cast<size_t>(point)]) + 1]; }
     // Collider index of an entry, -1 for padding.
     int Collider(int entry) const { return colliders_[static_cast<size_t>(entry)]; }
-    // Bit i set when entry first + i (first a multiple of four) is open and its bounds overlap
-    // [lo, hi] for an outside collider, or miss it for an inside one: what MinMaxAABB::Overlaps
-    // and the collider's function decide, entry by entry. Needs gathered bounds.
-    unsigned Hits4(int first, const engine::Vector3& lo, const engine::Vector3& hi) const;
+    // The gathered values, one per entry: bounds, and all bits set in hitIfOverlap (outside
+    // colliders) or hitIfApart (inside ones) when the collider is open.
+    struct Bounds {
+        const float *minX, *minY, *minZ, *maxX, *maxY, *maxZ;
+        const int32_t *hitIfOverlap, *hitIfApart;
+    };
+    Bounds GatheredBounds() const {
+        return {minX_.data(), minY_.data(), minZ_.data(), maxX_.data(), maxY_.data(), maxZ_.data(),
+                hitIfOverlap_.data(), hitIfApart_.data()};
+    }
 
     static constexpr size_t kMaxEntries = size_t{1} << 20;
 
@@ -152,7 +158,20 @@ struct ConstraintForceUpdateByPoint {
 };
 
 // Strength of a constraint family for a too-long (h >= 0) or too-short correction.
-float ConstraintStrength(const PointRead& p, ConstraintType type, bool tooLong);
+inline float ConstraintStrength(const PointRead& p, ConstraintType type, bool tooLong) {
+    switch (type) {
+        case ConstraintType::Structural_Vertical:
+            return tooLong ? p.structuralShrinkVertical : p.structuralStretchVertical;
+        case ConstraintType::Structural_Horizontal:
+            return tooLong ? p.structuralShrinkHorizontal : p.structuralStretchHorizontal;
+        case ConstraintType::Shear: return tooLong ? p.shearShrink : p.shearStretch;
+        case ConstraintType::Bending_Vertical: return tooLong ? p.bendingShrinkVertical : p.bendingStretchVertical;
+        case ConstraintType::Bending_Horizontal:
+            return tooLong ? p.bendingShrinkHorizontal : p.bendingStretchHorizontal;
+        case ConstraintType::Circumference: return tooLong ? p.circumferenceShrink : p.circumferenceStretch;
+    }
+    return 0.0f;
+}
 
 // Rotation taking `from` onto `to`, scaled by t; the identity for zero or equal vectors.
 engine::Quaternion FromToRotation(engine::Vector3 from, engine::Vector3 to, float t);
