@@ -123,9 +123,13 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
 Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
 Vector3 Transform::lossyScale() const {
-    // The world rotation-and-scale matrix seen from the world rotation: its diagonal.
-    const Matrix4x4 rs = Matrix4x4::Rotate(Quaternion::Inverse(rotation())) * localToWorldMatrix();
-    return {rs.m00, rs.m11, rs.m22};
+    // The world rotation-and-scale matrix seen from the world rotation: its diagonal, each entry
+    // summed as the full product Rotate(inverse) * localToWorld sums it.
+    const Matrix4x4 r = Matrix4x4::Rotate(Quaternion::Inverse(rotation()));
+    const Matrix4x4& m = localToWorldMatrix();
+    return {r.m00 * m.m00 + r.m01 * m.m10 + r.m02 * m.m20 + r.m03 * m.m30,
+            r.m10 * m.m01 + r.m11 * m.m11 + r.m12 * m.m21 + r.m13 * m.m31,
+            r.m20 * m.m02 + r.m21 * m.m12 + r.m22 * m.m22 + r.m23 * m.m32};
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {
