@@ -184,6 +184,13 @@ void SwayPhysicsKernel::RunSync(ColliderCollisionType type, int iterations) {
     jobs::Run(colliderCalcAABB, colliders);
     // Waited for at once, so read in place: no hand-off to a worker.
     jobs::RunTransforms(pointGet, pointTransformsAccessArray);
+    // The rest offsets turn only with the bone read: rotated once here, not in every sub-step.
+    restOffsets_.resize(static_cast<size_t>(points) * 2);
+    Internal::PointRestOffsets offsets{pointReadNativeArray.GetUnsafePtr(), pointReadWriteListNativeArray.GetUnsafePtr(),
+                                       restOffsets_.data(), restOffsets_.data() + points};
+    jobs::Run(offsets, points);
+    pointUpdate.pSwayrigRest = offsets.pSwayrigRest;
+    pointUpdate.pFreezeRest = offsets.pFreezeRest;
     const bool collideLast = EndsWithPointUpdate(type);
     for (int k = 0; k < iterations; ++k) {
         colliderUpdate.subStepCount = k + 1;
@@ -198,6 +205,8 @@ void SwayPhysicsKernel::RunSync(ColliderCollisionType type, int iterations) {
         if (SolvesByConstraint(type)) jobs::Run(constraintUpdates, constraints);
         else jobs::Run(constraintForceUpdateByPoint, points);
     }
+    pointUpdate.pSwayrigRest = nullptr;
+    pointUpdate.pFreezeRest = nullptr;
     jobs::Run(clacSpringBonePhysics, points);
     Hjob = jobs::ScheduleTransforms(pointToTransform, pointTransformsAccessArray, Hjob);
 }

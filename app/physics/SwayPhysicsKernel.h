@@ -89,6 +89,8 @@ private:
     engine::jobs::JobHandle colliderReaders_;
     // The colliders each point's mask meets, rebuilt with every new set of colliders.
     Internal::ColliderMaskLists colliderLists_;
+    // Rest offsets of the synchronous step (parent offsets, then fixed-point offsets).
+    std::vector<engine::Vector3> restOffsets_;
 };
 
 }  // namespace SwayRuntime

@@ -212,6 +212,16 @@ void PointUpdate::Execute(int index) {
     }
 }
 
+void PointRestOffsets::Execute(int index) {
+    const PointRead& p = pReadPoints[index];
+    if (p.fixedIndex == index) return;
+    if (p.stiffnessLocal != 0 || p.elasticity != 0 || p.elasticityVelocity != 0 || p.lengthLimitForceScale != 0)
+        pSwayrigRest[index] =
+            (pReadWritePoints[p.parentIndex].rotationNoSelfRotateChange * p.initialLocalPosition) * p.initialLocalPositionLength;
+    if (p.stiffnessWorld != 0)
+        pFreezeRest[index] = pReadWritePoints[p.fixedIndex].rotationNoSelfRotateChange * p.initialPosition;
+}
+
 void PointUpdate::EvaluatePosition(const PointRead& p, PointReadWrite& s) const {
     s.deltaPosition *= p.dampDivIteration;
     if (p.stiffnessLocal != 0 || p.elasticity != 0 || p.elasticityVelocity != 0 || p.lengthLimitForceScale != 0)
@@ -227,7 +237,7 @@ void PointUpdate::UpdateSwayrig(const PointRead& p, PointReadWrite& s) const {
     const PointReadWrite& q = pReadWritePoints[p.parentIndex];
     Vector3 qPos = parentPosition(p.parentIndex);
     const float L = p.initialLocalPositionLength;
-    Vector3 rest = (q.rotationNoSelfRotateChange * p.initialLocalPosition) * L;
+    Vector3 rest = pSwayrigRest ? pSwayrigRest[&p - pReadPoints] : (q.rotationNoSelfRotateChange * p.initialLocalPosition) * L;
     Vector3 offset = s.position - qPos;
     Vector3 d = offset - rest;
     float m = AtLeastEpsilon(d.magnitude());
@@ -256,7 +266,8 @@ void PointUpdate::UpdateGravity(const PointRead& p, PointReadWrite& s) const {
 void PointUpdate::UpdateFreeze(const PointRead& p, PointReadWrite& s) const {
     const PointReadWrite& f = pReadWritePoints[p.fixedIndex];
     const float w = p.stiffnessWorld;
-    Vector3 r = (f.rotationNoSelfRotateChange * p.initialPosition) - (s.position - f.position);
+    Vector3 r = (pFreezeRest ? pFreezeRest[&p - pReadPoints] : f.rotationNoSelfRotateChange * p.initialPosition) -
+                (s.position - f.position);
     // The pull is r with its length capped at 0.1 * w.
     float q = std::sqrt(AtLeastEpsilon(r.sqrMagnitude()));
     float c = std::clamp(q, -0.1f * std::fabs(w), 0.1f * std::fabs(w)) / q;

@@ -86,6 +86,10 @@ struct PointUpdate {
     // the same order, that pass the mask over all colliderCount), four at a time once their
     // bounds are gathered.
     const ColliderMaskLists* pColliderLists = nullptr;
+    // When set, the rest offsets of the step (see PointRestOffsets) instead of rotating them in
+    // every sub-step.
+    const engine::Vector3* pSwayrigRest = nullptr;
+    const engine::Vector3* pFreezeRest = nullptr;
 
     void Execute(int index);
 
@@ -103,6 +107,17 @@ private:
     void DistributionPower(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
                            const engine::Vector3& push) const;
     engine::Vector3 parentPosition(int index) const;
+};
+
+// Once per step, after the bone read: each point's rest offset from its parent and from its fixed
+// point, as the point update would rotate them in every sub-step.
+struct PointRestOffsets {
+    const PointRead* pReadPoints = nullptr;
+    const PointReadWrite* pReadWritePoints = nullptr;
+    engine::Vector3* pSwayrigRest = nullptr;
+    engine::Vector3* pFreezeRest = nullptr;
+
+    void Execute(int index);
 };
 
 engine::Vector3 ConstrainToSegment(const engine::Vector3& target, const engine::Vector3& start,

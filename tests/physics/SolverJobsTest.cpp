@@ -189,8 +189,9 @@ TEST(PointUpdateJob, ValuesThatAreNotNumbersNeverEnterTheState) {
 namespace {
 
 // Points of a few masks in a crowd of colliders of every shape and function, some closed, most
-// of them overlapping the points: sub-steps run over all colliders, over the mask lists, and over
-// the lists four at a time must leave every point bit for bit the same.
+// of them overlapping the points, pulled towards turned rest offsets: sub-steps run over all
+// colliders, over the mask lists, over the lists four at a time, and with the rest offsets taken
+// once for the step must leave every point bit for bit the same.
 struct Crowd {
     static constexpr int kPoints = 40, kColliders = 23;
     std::vector<PointRead> p = std::vector<PointRead>(kPoints);
@@ -204,8 +205,17 @@ struct Crowd {
         const int32_t masks[] = {0x3FF, 512, 1 | 4, 0, 0x7FFF};
         for (int i = 0; i < kPoints; ++i) {
             p[i].fixedIndex = 0;
-            p[i].parentIndex = i == 0 ? -1 : 0;
+            p[i].parentIndex = i == 0 ? -1 : (i % 4 == 1 ? 0 : i - 1);
             p[i].mass = 1;
+            if (i % 3 != 1) {
+                p[i].stiffnessLocal = u(0, 1);
+                p[i].elasticity = u(0, 0.5f);
+                p[i].lengthLimitForceScale = u(0, 1);
+            }
+            if (i % 2 == 0) p[i].stiffnessWorld = u(0, 1);
+            p[i].initialLocalPosition = Vector3(u(-1, 1), u(-1, 1), u(-1, 1)).normalized();
+            p[i].initialLocalPositionLength = u(0.05f, 0.3f);
+            p[i].initialPosition = Vector3(u(-1, 1), u(-1, 1), u(-1, 1));
             p[i].radius = u(0.01f, 0.2f);
             p[i].friction = u(0, 0.5f);
             p[i].addForceScale = 1;
@@ -213,7 +223,7 @@ struct Crowd {
             p[i].colliderMask = masks[i % 5];
             s[i].position = Vector3(u(-1, 1), u(-1, 1), u(-1, 1));
             s[i].deltaPosition = Vector3(u(-0.1f, 0.1f), u(-0.1f, 0.1f), u(-0.1f, 0.1f));
-            s[i].rotationNoSelfRotateChange = Quaternion::identity;
+            s[i].rotationNoSelfRotateChange = Quaternion::Euler(u(-90, 90), u(-90, 90), u(-90, 90));
         }
         const CollideFunc funcs[] = {CollideFunc::OutsideLimit, CollideFunc::OutsideNoLimit, CollideFunc::InsideLimit,
                                      CollideFunc::InsideNoLimit, CollideFunc::Freeze};
@@ -247,13 +257,21 @@ struct Crowd {
         s[1].position = Vector3(0.5f, 0, 0);
         s[1].deltaPosition = Vector3();
         p[1].radius = 0.1f;
+        p[1].stiffnessWorld = 0;
         ColliderClacAABB bounds{cr.data(), cw.data(), 0.25f, 1, 0.2f};
         for (int c = 0; c < kColliders; ++c) bounds.Execute(c);
     }
 
     // Four sub-steps with the colliders moving between them.
-    std::vector<PointReadWrite> Run(ColliderMaskLists* lists, bool gather) {
+    std::vector<PointReadWrite> Run(ColliderMaskLists* lists, bool gather, bool restOnce = false) {
         PointUpdate job{};
+        std::vector<Vector3> rest(2 * kPoints);
+        if (restOnce) {
+            PointRestOffsets offsets{p.data(), s.data(), rest.data(), rest.data() + kPoints};
+            for (int i = 0; i < kPoints; ++i) offsets.Execute(i);
+            job.pSwayrigRest = offsets.pSwayrigRest;
+            job.pFreezeRest = offsets.pFreezeRest;
+        }
         job.pReadPoints = p.data();
         job.pReadWritePoints = s.data();
         job.pReadColliders = cr.data();
@@ -285,11 +303,12 @@ bool SameBits(const std::vector<PointReadWrite>& a, const std::vector<PointReadW
 
 }  // namespace
 
-TEST(PointUpdateJob, MaskListsAndFourWideTestsCollideAsTheFullLoop) {
+TEST(PointUpdateJob, MaskListsFourWideTestsAndStepRestOffsetsGiveThePlainUpdate) {
     const std::vector<PointReadWrite> plain = Crowd().Run(nullptr, false);
     ColliderMaskLists lists;
     EXPECT_TRUE(SameBits(Crowd().Run(&lists, false), plain));
     EXPECT_TRUE(SameBits(Crowd().Run(&lists, true), plain));
+    EXPECT_TRUE(SameBits(Crowd().Run(&lists, true, true), plain));
     // The crowd does collide, and the lists leave out masked and closed colliders.
     EXPECT_FALSE(SameBits(plain, Crowd().s));
     EXPECT_EQ(lists.Last(3) - lists.First(3), 0);  // mask 0
