@@ -238,27 +238,24 @@ void SwayPhysicsKernel::ScheduleAsync(ColliderCollisionType type, int iterations
     Internal::ConstraintForceUpdateByPoint byPoint = constraintForceUpdateByPoint;
     byPoint.pPositionSnapshot = positionSnapshot_.GetUnsafePtr();
 
+    auto pointPass = [&](const auto& job) {
+        last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
+        last = jobs::ScheduleParallelFor(job, points, batch, last);
+    };
     // The same order as the synchronous step.
     const bool collideLast = EndsWithPointUpdate(type);
     for (int k = 0; k < iterations; ++k) {
         colliderUpdate.subStepCount = k + 1;
         if (collideLast) {
             last = jobs::ScheduleParallelFor(colliderUpdate, colliders, batch, last);
-            last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
-            last = jobs::ScheduleParallelFor(byPoint, points, batch, last);
-            last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
-            last = jobs::ScheduleParallelFor(update, points, batch, last);
+            pointPass(byPoint);
+            pointPass(update);
         } else {
-            last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
-            last = jobs::ScheduleParallelFor(update, points, batch, last);
+            pointPass(update);
             last = jobs::ScheduleParallelFor(colliderUpdate, colliders, batch, last);
-            if (SolvesByConstraint(type)) {
-                // Constraints share points: one at a time, in order.
-                last = jobs::ScheduleFor(constraintUpdates, constraints, last);
-            } else {
-                last = jobs::ScheduleParallelFor(snapshot, points, batch, last);
-                last = jobs::ScheduleParallelFor(byPoint, points, batch, last);
-            }
+            // Constraints share points: one at a time, in order.
+            if (SolvesByConstraint(type)) last = jobs::ScheduleFor(constraintUpdates, constraints, last);
+            else pointPass(byPoint);
         }
         CompleteHandleArray.push_back(last);
         if (k % ScheduleBatchedLength == 0) jobs::ScheduleBatchedJobs();

@@ -49,6 +49,16 @@ engine::GameObject* MakeCollider(Shape shape, Vector3 at) {
     return go;
 }
 
+// Six points hanging down from the origin, 3 cm thick.
+ChainOptions HangingChain() {
+    ChainOptions o;
+    o.points = 6;
+    o.direction = Vector3(0, -1, 0);
+    o.radius = 0.03f;
+    o.damping = 0.8f;
+    return o;
+}
+
 // Distance from the shape's surface (negative inside).
 float SurfaceDistance(Shape shape, engine::GameObject* go, Vector3 p) {
     Transform* t = go->transform();
@@ -78,11 +88,7 @@ TEST_F(CollisionScene, PointsPushedIntoAColliderEndOutsideIt) {
     for (Shape shape : {Shape::Sphere, Shape::Capsule, Shape::Box, Shape::TurnedBox}) {
         for (auto type : {ColliderCollisionType::Both, ColliderCollisionType::Point, ColliderCollisionType::Null}) {
             SCOPED_TRACE(std::string(Name(shape)) + " type " + std::to_string(static_cast<int>(type)));
-            ChainOptions o;
-            o.points = 6;
-            o.direction = Vector3(0, -1, 0);
-            o.radius = 0.03f;
-            o.damping = 0.8f;
+            const ChainOptions o = HangingChain();
             Chain c = MakeChain(o);
             engine::GameObject* col = MakeCollider(shape, Vector3(0.6f, -0.5f, 0));
             Sim sim;
@@ -111,11 +117,7 @@ TEST_F(CollisionScene, FastColliderNeverLeavesAPointInsideItAfterAStep) {
     // stands at that step.
     for (Shape shape : {Shape::Sphere, Shape::Capsule, Shape::Box, Shape::TurnedBox}) {
         SCOPED_TRACE(Name(shape));
-        ChainOptions o;
-        o.points = 6;
-        o.direction = Vector3(0, -1, 0);
-        o.radius = 0.03f;
-        o.damping = 0.8f;
+        const ChainOptions o = HangingChain();
         Chain c = MakeChain(o);
         engine::GameObject* col = MakeCollider(shape, Vector3(0.8f, -0.5f, 0));
         Sim sim;

@@ -3,6 +3,7 @@
 #include "../model/ModelBuildSupport.h"
 #include "ModelFixtures.h"
 #include "PmxScene.h"
+#include "RegisteredPhysics.h"
 #include "model/MMDModel.h"
 #include "model/SwayPMXRuntimeGenerate.h"
 #include "physics/SwayChainProcessor.h"
@@ -33,11 +34,6 @@ Counts CountOn(engine::GameObject* model) {
     return c;
 }
 
-struct Registered {
-    Registered() { SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register(); }
-    ~Registered() { ::SwayPMXRuntimeGenerate::SetGenerator(nullptr); }
-};
-
 }  // namespace
 
 // The model build calls the physics as its last step; what it builds there is what the rules
@@ -46,7 +42,7 @@ TEST(ModelBuildPhysics, EveryBuiltModelGetsItsChainsAndLosesThemWithTheModel) {
     for (const char* file : {"models/school-uniform/School Uniform Miku.pmx", "models/miku-v2/miku_v2.pmd"}) {
         PARLORA_REQUIRE_FIXTURE(path, file);
         TestApp app;
-        Registered registered;
+        physics_test::Registered registered;
         const int kernels = SwayRuntimeController::LiveKernels();
         MMDModel* model = modelbuild_test::Await<MMDModel*>(app, [path] { return MMDModel::ImportModel(path, true); });
         ASSERT_TRUE(model) << file;

@@ -7,12 +7,12 @@
 #include "../model/ModelBuildSupport.h"
 #include "ModelFixtures.h"
 #include "PmxScene.h"
+#include "RegisteredPhysics.h"
 #include "engine/Collider.h"
 #include "engine/Player.h"
 #include "engine/Transform.h"
 #include "model/ModelReader.h"
 #include "model/PMXModelLoader.h"
-#include "model/SwayPMXRuntimeGenerate.h"
 #include "motion/RendoVMDPlayer.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Routine.h"
@@ -123,11 +123,6 @@ struct DanceResult {
     std::map<std::string, int> deepPairs;
     int contacts = 0;  // point-steps with a point's sphere touching a collider
     int steps = 0;
-};
-
-struct Registered {
-    Registered() { SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register(); }
-    ~Registered() { ::SwayPMXRuntimeGenerate::SetGenerator(nullptr); }
 };
 
 // After every physics step: how deep the chain points lie in the colliders they collide with,
