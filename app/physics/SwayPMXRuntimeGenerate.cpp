@@ -189,8 +189,9 @@ void SwayPMXRuntimeGenerate::GenerateCollider(const SwayPMXModelView& model, con
             case RigidBodyShape::RigidShapeBox: go->AddComponent<engine::BoxCollider>()->size = d * 2.0f; break;
             case RigidBodyShape::RigidShapeCapsule: {
                 auto* c = go->AddComponent<engine::CapsuleCollider>();
+                // The file's height joins the two cap centres; the engine capsule's height is its whole length.
                 c->radius = d.x;
-                c->height = d.y;
+                c->height = d.y + 2.0f * d.x;
                 break;
             }
             default: break;

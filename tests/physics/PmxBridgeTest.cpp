@@ -363,5 +363,37 @@ TEST_P(RealModels, ChainsAndCollidersMatchTheRulesAppliedToTheFile) {
     std::printf("%s: %d points, %d chains, %d colliders\n", GetParam(), got.points, got.chains, got.colliders);
 }
 
+TEST_P(RealModels, CapsulesKeepTheFileLengthOfHeightPlusBothCaps) {
+    PARLORA_REQUIRE_FIXTURE(path, GetParam());
+    auto raw = Figura::Reader::ModelReader::LoadMmdModel(path, {});
+    ASSERT_TRUE(raw);
+    PmxScene scene(raw);
+    SwayPMXRuntimeGenerate::Generate(scene.view);
+    // A file's capsule height is the distance between its cap centres.
+    std::map<std::string, std::vector<std::pair<float, float>>> fileCapsules;  // name: (radius, height)
+    for (const MMDRigidBody& body : raw->Rigidbodies)
+        if (body.Shape == RigidBodyShape::RigidShapeCapsule)
+            fileCapsules[SwayPMXRuntimeGenerate::ColliderNameHead + body.Name].push_back(
+                {body.Dimemsions.x, body.Dimemsions.y});
+    int capsules = 0;
+    for (auto* reader : scene.model->GetComponentsInChildren<SwayColliderReader>(true)) {
+        auto* c = reader->GetComponent<engine::CapsuleCollider>();
+        if (!c) continue;
+        ++capsules;
+        const auto& name = reader->gameObject()->name;
+        ASSERT_TRUE(fileCapsules.count(name)) << name;
+        bool matched = false;
+        for (auto [radius, height] : fileCapsules[name])
+            matched |= c->radius == radius && std::fabs(c->height - (height + 2 * radius)) < 1e-6f;
+        EXPECT_TRUE(matched) << name << " radius " << c->radius << " length " << c->height;
+        reader->CheckAndBuildSwayRuntimeCollider();
+        ASSERT_TRUE(reader->runtimeCollider) << name;
+        const auto& read = reader->runtimeCollider->colliderRead;
+        if (c->height > 2 * c->radius) EXPECT_EQ(read.colliderType, ColliderType::Capsule) << name << " became a sphere";
+        EXPECT_NEAR(read.originHeight + 2 * read.originRadius, c->height, 1e-5f) << name;
+    }
+    EXPECT_GT(capsules, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Fixtures, RealModels,
                          ::testing::Values("models/school-uniform/School Uniform Miku.pmx", "models/miku-v2/miku_v2.pmd"));
