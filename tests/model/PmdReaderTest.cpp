@@ -193,6 +193,36 @@ TEST(PmdReader, OptionalTailSections) {
     EXPECT_EQ(Path(noToons->Parts[2].Material.Toon), "(none)");
 }
 
+TEST(PmdReader, DisplayListsOf200EntriesKeepEveryLaterSectionInPlace) {
+    // Both list counts are one byte; read signed, 200 would skip backwards and misalign the rest.
+    PmdWriter w;
+    w.bones = {NamedBone("センター"), NamedBone("頭", 0)};
+    w.morphs = {{"base", 0, {{0, {}}}}, {"あ", 3, {{0, {}}}}};
+    w.faceDisplay.assign(200, 1);
+    w.boneFrameNames.assign(200, "枠");
+    w.english = PmdWriter::English{1, "Model", "Comment", {"center", "head"}, {"a"},
+                                   std::vector<std::string>(200, "Frame")};
+    w.toons = std::array<std::string, 10>{"t0.bmp", "t1.bmp", "t2.bmp", "t3.bmp", "t4.bmp",
+                                          "t5.bmp", "t6.bmp", "t7.bmp", "t8.bmp", "t9.bmp"};
+    w.materials.resize(1);
+    w.materials[0].toon = 9;
+    PmdWriter::RigidBody body;
+    body.name = "頭";
+    body.bone = 1;
+    body.size = {1, 2, 3};
+    w.rigidBodies = std::vector<PmdWriter::RigidBody>{body};
+    w.joints = std::vector<PmdWriter::Joint>{};
+    auto m = Read(w);
+    EXPECT_EQ(m->NameEn, "Model");
+    EXPECT_EQ(m->Bones[1].NameEn, "head");
+    EXPECT_EQ(m->Morphs[1].NameEn, "a");
+    EXPECT_EQ(Path(m->Parts[0].Material.Toon), "t9.bmp");
+    ASSERT_EQ(m->Rigidbodies.size(), 1u);
+    EXPECT_EQ(m->Rigidbodies[0].Name, "頭");
+    EXPECT_EQ(m->Rigidbodies[0].AssociatedBoneIndex, 1);
+    EXPECT_TRUE(m->Joints.empty());
+}
+
 TEST(PmdReader, BoneKindsBecomeFlags) {
     PmdWriter w;
     for (int kind = 0; kind <= 9; ++kind) {
