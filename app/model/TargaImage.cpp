@@ -205,7 +205,7 @@ void TargaImage::LoadTGAExtensionArea(std::span<const std::uint8_t> bytes) {
                                      std::chrono::day{static_cast<unsigned>(day)}} +
                             hours{hour} + minutes{minute} + seconds{second};
     } else {
-        x.dtDateTimeStamp = std::chrono::system_clock::now();
+        x.dtDateTimeStamp = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     }
     x.strJobName = Ascii(reader.ReadBytes(TargaConstants::ExtensionAreaJobNameByteLength));
     int jobHours = reader.ReadInt16(), jobMinutes = reader.ReadInt16(), jobSeconds = reader.ReadInt16();

@@ -78,7 +78,7 @@ public:
     int intExtensionSize = 0;
     std::string strAuthorName;
     std::string strAuthorComments;
-    std::chrono::system_clock::time_point dtDateTimeStamp;
+    std::chrono::sys_seconds dtDateTimeStamp;  // whole seconds: every year from 1 to 9999 fits
     std::string strJobName;
     std::chrono::seconds dtJobTime{0};
     std::string strSoftwareID;

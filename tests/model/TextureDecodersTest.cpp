@@ -3,6 +3,8 @@
 // RGBA with the top row first.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -112,7 +114,8 @@ namespace {
 
 // A minimal TGA: header, pixel bytes, and optionally an extension area and footer.
 std::vector<std::uint8_t> Tga(std::uint8_t type, int w, int h, int depth, std::uint8_t descriptor,
-                              const std::vector<std::uint8_t>& pixels, int attributesType = -1) {
+                              const std::vector<std::uint8_t>& pixels, int attributesType = -1,
+                              std::array<int, 6> date = {12, 24, 2020, 13, 30, 15}) {
     ByteWriter b;
     b.U8(0);
     b.U8(0);
@@ -132,7 +135,7 @@ std::vector<std::uint8_t> Tga(std::uint8_t type, int w, int h, int depth, std::u
         b.U16(495);
         b.Fixed({'m', 'e'}, 41);
         b.Fixed({}, 324);
-        for (int v : {12, 24, 2020, 13, 30, 15}) b.U16(static_cast<std::uint32_t>(v));
+        for (int v : date) b.U16(static_cast<std::uint32_t>(v));  // month, day, year, hour, minute, second
         b.Fixed({}, 41);
         for (int i = 0; i < 3; ++i) b.U16(0);
         b.Fixed({}, 41);
@@ -207,6 +210,29 @@ TEST(TargaImage, FooterAndExtensionArea) {
     EXPECT_THROW(image.Decode(cut), engine::EndOfStreamException);
     EXPECT_FALSE(image.Image());
     EXPECT_EQ(image.Format(), Figura::Rendo3D::ImageLoader::TGAFormat::UNKNOWN);
+}
+
+TEST(TargaImage, ExtensionDatesOfEveryValidYearKeepTheirValue) {
+    using namespace std::chrono;
+    struct Case {
+        std::array<int, 6> fields;  // month, day, year, hour, minute, second
+        sys_seconds want;
+    };
+    const Case cases[] = {
+        {{12, 24, 2020, 13, 30, 15}, sys_days{2020y / 12 / 24} + 13h + 30min + 15s},
+        {{1, 1, 1500, 0, 0, 0}, sys_days{1500y / 1 / 1}},  // before what a nanosecond clock holds
+        {{12, 31, 9999, 23, 59, 59}, sys_days{9999y / 12 / 31} + 23h + 59min + 59s},
+        {{1, 1, 1, 0, 0, 0}, sys_days{year{1} / 1 / 1}},
+    };
+    for (const Case& c : cases) {
+        TargaImage image;
+        DecodeTga(Tga(2, 1, 1, 32, 0x08, {10, 20, 30, 40}, 3, c.fields), &image);
+        const auto stamp = image.ExtensionArea().dtDateTimeStamp;
+        const auto day = floor<days>(stamp);
+        EXPECT_EQ(year_month_day{day}, year_month_day{floor<days>(c.want)}) << c.fields[2];
+        EXPECT_EQ(duration_cast<seconds>(stamp - day), c.want - floor<days>(c.want)) << c.fields[2];
+        EXPECT_TRUE(image.Image()) << c.fields[2];
+    }
 }
 
 TEST(TargaImage, Errors) {
