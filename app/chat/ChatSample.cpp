@@ -28,6 +28,7 @@
 #include "shell/JsonUtil.h"
 #include "shell/MD5Util.h"
 #include "shell/ParloraSettings.h"
+#include "shell/ServerRequest.h"
 #include "shell/StringUtil.h"
 
 using engine::AudioClip;
@@ -312,7 +313,6 @@ void ChatSample::AcceptClip(std::shared_ptr<AudioClip> clip) {
 void ChatSample::VadSTT(const std::string& wavFilePath) { StartCoroutine(PostSTT(wavFilePath, "wav")); }
 
 engine::Routine ChatSample::PostSTT(std::string audioFilePath, std::string format) {
-    std::string token = engine::PlayerPrefs::GetString(GlobalConstants::KEY_USER_TOKEN);
     std::string bytes;
     {
         std::ifstream in(audioFilePath, std::ios::binary);
@@ -322,8 +322,7 @@ engine::Routine ChatSample::PostSTT(std::string audioFilePath, std::string forma
     form.push_back(engine::MultipartFormSection::File("file", bytes, fs::path(audioFilePath).filename().string(),
                                                       "application/octet-stream"));
     form.push_back(engine::MultipartFormSection::Field("format", format));
-    auto request = engine::WebRequest::Post(ParloraSettings::STT_RECOGNIZE_URL, std::move(form));
-    request.SetRequestHeader("Authori-zation", token);
+    auto request = ServerRequest::PostMultipart(ParloraSettings::STT_RECOGNIZE_URL, std::move(form));
     co_await request.Send();
     auto show = [this](const std::string& text) {
         if (m_InputWord) m_InputWord->SetText(text);

@@ -7,6 +7,7 @@
 #include "engine/WebRequest.h"
 #include "shell/GlobalConstants.h"
 #include "shell/ParloraSettings.h"
+#include "shell/ServerRequest.h"
 
 namespace {
 
@@ -95,13 +96,8 @@ void KivoLLM::LogCost(std::chrono::steady_clock::time_point started) {
 
 namespace {
 
-// The token is read now, at the moment of the request, and never logged.
 engine::WebRequest MakeRequest(const std::string& url, const std::string& json, int subLLMId) {
-    auto request = engine::WebRequest::Post(url, json, "application/json");
-    request.SetRequestHeader("Authori-zation", engine::PlayerPrefs::GetString(GlobalConstants::KEY_USER_TOKEN));
-    request.SetRequestHeader("Content-Type", "application/json");
-    request.SetTimeout(subLLMId != 0 ? 60 : 15);
-    return request;
+    return ServerRequest::PostJson(url, json, {.timeoutSeconds = subLLMId != 0 ? 60 : 15});
 }
 
 // The HTTP status, or 0 when the transfer itself failed (no reply, time-out, cut short).

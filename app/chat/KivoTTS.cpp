@@ -13,6 +13,7 @@
 #include "engine/WebRequest.h"
 #include "shell/GlobalConstants.h"
 #include "shell/ParloraSettings.h"
+#include "shell/ServerRequest.h"
 
 using engine::AudioClip;
 using engine::Debug;
@@ -20,11 +21,7 @@ using engine::Debug;
 namespace {
 
 engine::WebRequest JsonPost(const std::string& url, const std::string& json, int timeout) {
-    auto request = engine::WebRequest::Post(url, json, "application/json");
-    request.SetRequestHeader("Authori-zation", engine::PlayerPrefs::GetString(GlobalConstants::KEY_USER_TOKEN));
-    request.SetRequestHeader("Content-Type", "application/json");
-    request.SetTimeout(timeout);
-    return request;
+    return ServerRequest::PostJson(url, json, {.timeoutSeconds = timeout});
 }
 
 std::shared_ptr<AudioClip> DecodeReply(const engine::WebRequest& request) {

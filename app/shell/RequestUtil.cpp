@@ -1,22 +1,18 @@
 #include "shell/RequestUtil.h"
 
-#include "engine/PlayerPrefs.h"
-#include "shell/GlobalConstants.h"
 #include "shell/ParloraSettings.h"
+#include "shell/ServerRequest.h"
 
 void RequestUtil::RequestUserInfo(engine::MonoBehaviour* host, OnResponseDelegate onSuccess, OnErrorDelegate onError) {
     if (!engine::IsAlive(host)) return;
-    const std::string token = engine::PlayerPrefs::GetString(GlobalConstants::KEY_USER_TOKEN);
-    auto request = engine::WebRequest::Get(ParloraSettings::USER_URL);
-    request.SetRequestHeader("Authori-zation", token);
+    auto request = ServerRequest::Get(ParloraSettings::USER_URL);
     host->StartCoroutine(SendRequest(std::move(request), std::move(onSuccess), std::move(onError)));
 }
 
 engine::Routine RequestUtil::SendRequest(engine::WebRequest request, OnResponseDelegate onSuccess,
                                          OnErrorDelegate onError) {
     co_await request.Send();
-    using Result = engine::WebRequest::Result;
-    const bool failed = request.result() == Result::ConnectionError || request.result() == Result::ProtocolError;
+    const bool failed = !ServerRequest::NoConnectionOrHttpError(request);
     std::optional<UserResponse> response;
     if (!failed) response = engine::json::Read<UserResponse>(request.text());
     if (response) {

@@ -407,6 +407,8 @@ void WebRequest::State::Begin() {
     }
     if (hasBody && !hasForm && !hasContentType && !bodyContentType.empty())
         slist = curl_slist_append(slist, ("Content-Type: " + bodyContentType).c_str());
+    // A POST without a body carries no content type (curl would add a form one).
+    if (!hasBody && !hasForm && !hasContentType) slist = curl_slist_append(slist, "Content-Type:");
     slist = curl_slist_append(slist, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, slist);
 
