@@ -14,6 +14,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "physics/SwayPMXRuntimeGenerate.h"
+#include "scenes/Scenes.h"
 #include "shell/ParloraSettings.h"
 
 namespace {
@@ -73,11 +74,10 @@ int main(int argc, char** argv) {
     });
 
     SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register();
-    engine::SceneManager::RegisterBuilder("Scenes/EmptyScene", [](engine::Scene&) {});
-    engine::SceneManager::LoadScene("Scenes/EmptyScene");
+    Scenes::RegisterScenes();
+    engine::SceneManager::LoadScene(Scenes::kLoginScene);
     engine::Debug::Log("parlora: data folder " + engine::Application::persistentDataPath() + ", back-end " +
                        ParloraSettings::BASE_URL);
-    engine::Debug::Log("parlora: no scene to show yet");
 
     player.Run();
     engine::PlayerPrefs::Save();

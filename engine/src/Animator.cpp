@@ -4,6 +4,7 @@
 
 #include "engine/Debug.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
 
 namespace engine {
@@ -16,7 +17,9 @@ void Animator::SetAvatar(std::shared_ptr<Avatar> avatar) {
 void Animator::SetRuntimeAnimatorController(std::shared_ptr<RuntimeAnimatorController> controller) {
     controller_ = std::move(controller);
     values_.clear();
+    stateIndex_ = -1;
     if (!controller_) return;
+    if (!controller_->states.empty()) EnterState(0);
     for (const auto& p : controller_->parameters) {
         Value v;
         v.parameter = p;
@@ -76,7 +79,46 @@ float Animator::GetFloat(const std::string& name) const {
     return v ? v->f : 0.0f;
 }
 void Animator::SetInteger(const std::string& name, int value) {
-    if (auto* v = Find(name, AnimatorControllerParameterType::Int, true)) v->i = value;
+    auto* v = Find(name, AnimatorControllerParameterType::Int, true);
+    if (!v) return;
+    const bool changed = v->i != value;
+    v->i = value;
+    if (!changed || name != "state" || !controller_) return;
+    const auto& states = controller_->states;
+    for (int i = 0; i < static_cast<int>(states.size()); ++i)
+        if (states[i].enterState == value) {
+            EnterState(i);
+            break;
+        }
+}
+
+void Animator::EnterState(int index) {
+    stateIndex_ = index;
+    stateEnterTime_ = Time::timeAsDouble();
+}
+
+bool Animator::Play(const std::string& stateName) {
+    if (!controller_) return false;
+    const auto& states = controller_->states;
+    for (int i = 0; i < static_cast<int>(states.size()); ++i)
+        if (states[i].name == stateName) {
+            EnterState(i);
+            return true;
+        }
+    return false;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layerIndex) const {
+    AnimatorStateInfo info;
+    if (layerIndex != 0 || !controller_ || stateIndex_ < 0 ||
+        stateIndex_ >= static_cast<int>(controller_->states.size()))
+        return info;
+    info.name = controller_->states[stateIndex_].name;
+    auto clip = controller_->ClipOfState(stateIndex_);
+    info.length = clip ? clip->length : controller_->states[stateIndex_].length;
+    const double played = (Time::timeAsDouble() - stateEnterTime_) * speed;
+    info.normalizedTime = info.length > 0 ? static_cast<float>(played / info.length) : 1.0f;
+    return info;
 }
 int Animator::GetInteger(const std::string& name) const {
     auto* v = Find(name, AnimatorControllerParameterType::Int, true);

@@ -1,10 +1,12 @@
 #include "engine/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include "engine/AnimationClip.h"
 #include "engine/File.h"
 #include "engine/ImageConversion.h"
 #include "engine/Object.h"
@@ -66,6 +68,16 @@ std::shared_ptr<RuntimeAnimatorController> LoadControllerFile(const std::string&
     }
 }
 
+std::shared_ptr<AnimationClip> LoadClipFile(const std::string& file) {
+    try {
+        auto clip = AnimationClip::Parse(File::ReadAllText(file));
+        if (clip && clip->name.empty()) clip->name = Path::GetFileNameWithoutExtension(file);
+        return clip;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 struct Registry {
     std::recursive_mutex mutex;
     std::string root = PARLORA_SOURCE_DIR "/resources";
@@ -81,6 +93,8 @@ struct Registry {
         loaders.emplace(std::type_index(typeid(RuntimeAnimatorController)),
                         LoaderEntry{{".controller"},
                                     [](const std::string& f) { return Resources::Erase(LoadControllerFile(f)); }});
+        loaders.emplace(std::type_index(typeid(AnimationClip)),
+                        LoaderEntry{{".anim"}, [](const std::string& f) { return Resources::Erase(LoadClipFile(f)); }});
     }
 };
 
@@ -167,6 +181,36 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, const std::str
     Entry entry{loaded.asset, loaded.life, loaded.life != nullptr};
     r.cache[key] = std::move(entry);
     return loaded.asset;
+}
+
+std::vector<std::shared_ptr<void>> Resources::LoadAllErased(std::type_index type, const std::string& path) {
+    std::vector<std::shared_ptr<void>> out;
+    std::vector<std::string> stems;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        const std::string rel = SafeRelative(path);
+        if (rel.empty()) return out;
+        auto loader = r.loaders.find(type);
+        if (loader == r.loaders.end()) return out;
+        std::error_code ec;
+        const std::filesystem::path folder = r.root + "/" + rel;
+        if (!std::filesystem::is_directory(folder, ec)) return out;
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.is_regular_file(ec)) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            const std::string ext = file.extension().string();
+            const auto& exts = loader->second.extensions;
+            if (std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
+            const std::string stem = rel + "/" + file.stem().string();
+            if (std::find(stems.begin(), stems.end(), stem) == stems.end()) stems.push_back(stem);
+        }
+    }
+    for (const auto& stem : stems)
+        if (auto asset = LoadErased(type, stem)) out.push_back(std::move(asset));
+    return out;
 }
 
 std::size_t Resources::UnloadUnusedAssets() {

@@ -1,6 +1,7 @@
 #pragma once
 // Drives a hierarchy from an animator controller through an avatar. Headless: it keeps the
-// controller's parameters and finds the humanoid bones; playing motions is left to its users.
+// controller's parameters, finds the humanoid bones and keeps layer 0's current state and its
+// time (on the game clock); posing the bones from clips is left to its users.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@
 namespace engine {
 
 class Transform;
+
+// Layer 0's current state: its name, its clip's length and how far it has played (1 = once).
+struct AnimatorStateInfo {
+    std::string name;
+    float length = 0.0f;
+    float normalizedTime = 0.0f;
+    bool IsName(const std::string& stateName) const { return name == stateName; }
+};
 
 class Animator : public Behaviour {
 public:
@@ -48,6 +57,13 @@ public:
     // A trigger stays set until something consumes or resets it.
     bool IsTriggerSet(const std::string& name) const;
     int parameterCount() const { return static_cast<int>(values_.size()); }
+
+    // The state playing on a layer (only layer 0 exists): the controller's first state when the
+    // controller is set, then the state whose "state" value the Int parameter "state" takes.
+    // Empty without a controller or states.
+    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layerIndex) const;
+    // Enters a state by name at the start of its clip; false when there is none.
+    bool Play(const std::string& stateName);
     const std::vector<AnimatorControllerParameter>& parameters() const;
 
 private:
@@ -62,7 +78,10 @@ private:
 
     std::shared_ptr<Avatar> avatar_;
     std::shared_ptr<RuntimeAnimatorController> controller_;
+    void EnterState(int index);
     std::vector<Value> values_;
+    int stateIndex_ = -1;
+    double stateEnterTime_ = 0.0;
     std::vector<Ref<Transform>> bones_;
 };
 

@@ -28,10 +28,20 @@ public:
     // by the loader. Null for a type without a loader, for no such file, for a file the loader
     // refuses, and for a path that could leave the folder (absolute, or with a ".." segment).
     // Built in: Texture2D (.png .jpg .jpeg .bmp .tga), Shader (.shader), RuntimeAnimatorController
-    // (.controller).
+    // (.controller), AnimationClip (.anim).
     template <class T>
     static std::shared_ptr<T> Load(const std::string& path) {
         return std::static_pointer_cast<T>(LoadErased(typeid(T), path));
+    }
+
+    // Every asset of the type in the folder `path` (its files, not its sub-folders, with the
+    // loader's extensions), by file name; each is loaded as Load would load it. Empty for a
+    // missing folder or a path that could leave the root.
+    template <class T>
+    static std::vector<std::shared_ptr<T>> LoadAll(const std::string& path) {
+        std::vector<std::shared_ptr<T>> out;
+        for (auto& asset : LoadAllErased(typeid(T), path)) out.push_back(std::static_pointer_cast<T>(asset));
+        return out;
     }
 
     // Adds or replaces the loader of a type (an app type or a built-in one).
@@ -65,6 +75,7 @@ public:
 private:
     using ErasedLoader = std::function<Erased(const std::string&)>;
     static std::shared_ptr<void> LoadErased(std::type_index type, const std::string& path);
+    static std::vector<std::shared_ptr<void>> LoadAllErased(std::type_index type, const std::string& path);
     static void RegisterErased(std::type_index type, std::vector<std::string> extensions, ErasedLoader loader);
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+// The main scene: the stage with the template character, the chat hub, the character manager and
+// the screen's panels. Each area has its own builder function; a feature adds its objects in its
+// own function, called from Build, and finds what it needs in Parts.
+
+#include "character/GlobalNPCScript.h"
+#include "character/NPCAnimator.h"
+#include "character/NPCProperty.h"
+#include "character/ViewerUI.h"
+#include "chat/ChatSample.h"
+#include "chat/KivoLLM.h"
+#include "chat/KivoTTS.h"
+#include "chat/StageServices.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "shell/LoadingViewScript.h"
+
+namespace SampleScene {
+
+struct Parts {
+    // Stage.
+    engine::Camera* camera = nullptr;       // "Main Camera"
+    engine::GameObject* firstPerson = nullptr;
+    BuiltInPerformer* npcDance = nullptr;   // "NPCDance"
+    engine::GameObject* defaultNpc = nullptr;  // "NPC/DefaultNpc", the template character
+    // Conversation.
+    engine::GameObject* chatAgent = nullptr;  // "ChatAgent"
+    ChatSample* chatSample = nullptr;
+    KivoLLM* llm = nullptr;
+    KivoTTS* tts = nullptr;
+    // Characters.
+    GlobalNPCScript* npcScript = nullptr;  // "GlobalNPCScript"
+    ViewerUI* viewer = nullptr;            // "ViewerUI"
+    // Screen.
+    engine::GameObject* canvas = nullptr;     // "Canvas"
+    LoadingViewScript* loadingView = nullptr; // "Canvas/LoadingView"
+    engine::GameObject* chatPanel = nullptr;  // "Canvas/ChatPanel"
+    engine::GameObject* chatPanelPortrait = nullptr;
+};
+
+Parts Build(engine::Scene& scene);
+
+// The areas, in the order Build makes them.
+void BuildStage(engine::Scene& scene, Parts& parts);
+void BuildChatAgent(engine::Scene& scene, Parts& parts);
+void BuildCanvas(engine::Scene& scene, Parts& parts);
+void BuildChatPanel(engine::Scene& scene, Parts& parts);
+void BuildCharacterPanels(engine::Scene& scene, Parts& parts);
+void BuildCharacterManager(engine::Scene& scene, Parts& parts);
+// The services and links between the areas.
+void Connect(Parts& parts);
+
+}  // namespace SampleScene
