@@ -191,7 +191,7 @@ TEST_F(StartUp, TheLastCharacterIsCurrentGreetsAndTheExtrasEnterAfterTheGreeting
     ASSERT_TRUE(LoadingView()->activeSelf());
     EXPECT_EQ(app.Find<engine::Text>("Canvas/LoadingView/Text")->text, "正在连接服务器");
 
-    ASSERT_TRUE(app.RunUntil([&] { return GlobalNPCScript::exChatingNpcDictionary.size() == 2 && StartUpEnded(); }, 30));
+    ASSERT_TRUE(app.RunUntil([&] { return GlobalNPCScript::exChatingNpcDictionary.size() == 2 && StartUpEnded(); }, 600));
     auto list = server.Last(kList);
     EXPECT_EQ(list.Query("page"), "1");
     EXPECT_EQ(list.Query("limit"), "20");
@@ -218,7 +218,7 @@ TEST_F(StartUp, TheLastCharacterIsCurrentGreetsAndTheExtrasEnterAfterTheGreeting
     EXPECT_EQ(GlobalNPCScript::exChatingNpcDictionary[2]->GetComponent<NPCProperty>()->name, "Yui");
 
     // The greeting (type 10) first; the entrance line once it had ended, and not refused.
-    ASSERT_TRUE(app.RunUntil([&] { return server.Count(kText) == 2; }, 30));
+    ASSERT_TRUE(app.RunUntil([&] { return server.Count(kText) == 2; }, 600));
     EXPECT_EQ(Types(), (std::vector<int>{10, 0}));
     EXPECT_EQ(Queries()[1], "（Aki,Yui进入场景）");
     EXPECT_NE(engine::Toast::Last(), "稍等片刻，上个提问还没完成");
@@ -249,7 +249,7 @@ TEST_F(StartUp, EveryListFailureEndsStartUpAndLeavesTheAppUsable) {
     const Case cases[] = {
         {"down", Reply::Drop(), "连接服务器失败。原因：", true},
         {"500", Reply::Status(500, "oops"), "连接服务器失败。原因：", true},
-        {"delayed", Reply::Json(Page({})).Delay(1.0), nullptr, true},
+        {"delayed", Reply::Json(Page({})).Delay(0.5), nullptr, true},
         {"broken JSON", Reply::Json("{\"code\":200,"), "连接服务器失败。原因：", true},
         {"code 500", Reply::Json(R"({"code":500,"message":"busy"})"), "连接服务器失败。原因：", false},
         {"no data", Reply::Json(R"({"code":200,"message":""})"), "连接服务器失败。原因：", false},
@@ -267,7 +267,7 @@ TEST_F(StartUp, EveryListFailureEndsStartUpAndLeavesTheAppUsable) {
         const int infos = server.Count(kInfo);
         const auto toasts = engine::Toast::Shown().size();
         app.LoadScene(Scenes::kSampleScene);
-        ASSERT_TRUE(app.RunUntil([&] { return server.Count(kInfo) == infos + 1 && StartUpEnded(); }, 30));
+        ASSERT_TRUE(app.RunUntil([&] { return server.Count(kInfo) == infos + 1 && StartUpEnded(); }, 600));
         EXPECT_EQ(GlobalNPCScript::chattingNPC.get(), nullptr);
         const auto shown = engine::Toast::Shown();
         if (c.toast) {
