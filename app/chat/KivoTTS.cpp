@@ -24,6 +24,11 @@ engine::WebRequest JsonPost(const std::string& url, const std::string& json, int
     return ServerRequest::PostJson(url, json, {.timeoutSeconds = timeout});
 }
 
+// A whole reply with status 200; a transfer cut short is a failure whatever its status.
+bool Received(const engine::WebRequest& request) {
+    return ServerRequest::TransferSucceeded(request) && request.responseCode() == 200;
+}
+
 std::shared_ptr<AudioClip> DecodeReply(const engine::WebRequest& request) {
     auto bytes = request.data();
     return AudioClip::Decode(bytes, ParloraSettings::sTTSAudioType);
@@ -92,7 +97,7 @@ engine::Routine KivoTTS::GetVoiceDirect(std::string text, ClipTextCallback callb
     Debug::Log("GetVoiceDirect : json=" + json);
     auto request = JsonPost(ParloraSettings::TTS_URL, json, 15);
     co_await request.Send();
-    if (request.responseCode() == 200) {
+    if (Received(request)) {
         Debug::Log("GetVoiceDirect 语音合成成功2: _msg=" + text);
         auto clip = DecodeReply(request);
         if (callback) callback(clip, text);
@@ -113,7 +118,7 @@ engine::Routine KivoTTS::GetVoiceTempFile(std::string text, ClipTextCallback cal
     Debug::Log("GetVoiceTempFile : json=" + json);
     auto request = JsonPost(ParloraSettings::TTS_URL, json, 15);
     co_await request.Send();
-    if (request.responseCode() != 200) {
+    if (!Received(request)) {
         Debug::Log("GetVoiceTempFile 语音合成失败2: " + request.error());
         if (callback) callback(nullptr, text);
     } else {
@@ -165,7 +170,7 @@ engine::Routine KivoTTS::GetSpeakTest(int voiceid, ClipCallback callback) {
     Debug::Log(" : json=" + json);
     auto request = JsonPost(ParloraSettings::TTS_TEST_URL, json, 10);
     co_await request.Send();
-    if (request.responseCode() == 200) {
+    if (Received(request)) {
         if (callback) callback(DecodeReply(request));
     } else {
         Debug::Log("语音合成失败2: " + request.error());

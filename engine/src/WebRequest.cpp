@@ -369,6 +369,7 @@ void WebRequest::State::Finish(Result r, std::string err) {
     done = true;
     result = r;
     error = std::move(err);
+    if (r == Result::ConnectionError) reply.clear();  // a reply cut short is not handed on
     if (easy && inMulti) curl_multi_remove_handle(Transfers::Get().multi(), easy);
     inMulti = false;
     Transfers::Get().Finished(this);

@@ -125,6 +125,7 @@ TEST_F(KivoTTSTest, EveryFailureEndsInOneCallbackWithoutAClip) {
         {"time-out", Reply::NeverAnswer(), false},
         {"empty body", Reply::Bytes("", "audio/mpeg"), false},
         {"not audio", Reply::Json(R"({"code":500,"message":"quota"})"), true},
+        {"cut short", Reply::Bytes(AsString(EncodeToneMp3(1.0)), "audio/mpeg").CutShort(), false},
     };
     for (const Case& c : cases) {
         std::error_code ec;
@@ -146,6 +147,8 @@ TEST_F(KivoTTSTest, EveryFailureEndsInOneCallbackWithoutAClip) {
     EXPECT_TRUE(log.Contains("GetVoiceTempFile 语音合成失败2: HTTP/1.1 500 Internal Server Error"));
     EXPECT_TRUE(log.Contains("生成的音频为size <= 0"));
     EXPECT_TRUE(log.Contains("GetVoiceTempFile 加载音频失败: "));
+    EXPECT_TRUE(log.Contains("GetVoiceTempFile 语音合成失败2: Failed to receive data"));
+    EXPECT_TRUE(log.Contains("GetVoiceDirect 语音合成失败2: Failed to receive data"));
 }
 
 TEST_F(KivoTTSTest, AServerThatIsDownEndsInOneCallback) {
@@ -214,6 +217,13 @@ TEST_F(KivoTTSTest, VoiceTestPostsTheVoiceAndGivesUpAfterTenSeconds) {
     app.RunUntil([&] { return calls > 0; });
     EXPECT_TRUE(clip);
     EXPECT_EQ(server.Last(path).body, R"({"voiceid":3,"audioType":1})");
+
+    server.On("POST", path, Reply::Bytes(AsString(EncodeToneMp3(1.0)), "audio/mpeg").CutShort());
+    calls = 0;
+    tts->SpeakTest(3, [&](std::shared_ptr<AudioClip> c) { ++calls; clip = std::move(c); });
+    app.RunUntil([&] { return calls > 0; });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(clip);
 
     server.On("POST", path, Reply::NeverAnswer());
     calls = 0;

@@ -166,6 +166,32 @@ TEST_F(WebRequestTest, FailuresEndWithTheirResultAndText) {
     }
 }
 
+// A reply that ends before its announced Content-Length is a failed transfer, whatever was sent.
+TEST_F(WebRequestTest, AReplyCutShortIsAConnectionErrorOnEveryKind) {
+    const std::string body(4000, 'x');
+    for (const char* method : {"GET", "POST", "PUT", "DELETE"}) server.On(method, "/cut", Reply::Bytes(body).CutShort());
+    struct Case {
+        const char* name;
+        std::function<WebRequest()> make;
+    } cases[] = {
+        {"get", [&] { return WebRequest::Get(Url("/cut")); }},
+        {"json", [&] { return WebRequest::Post(Url("/cut"), "{}", "application/json"); }},
+        {"empty post", [&] { return WebRequest(Url("/cut"), "POST"); }},
+        {"form", [&] { return WebRequest::PostForm(Url("/cut"), {{"a", "1"}}); }},
+        {"multipart", [&] { return WebRequest::Post(Url("/cut"), {MultipartFormSection::Field("a", "1")}); }},
+        {"put", [&] { return WebRequest::Put(Url("/cut"), "x"); }},
+        {"delete", [&] { return WebRequest::Delete(Url("/cut")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto out = Run(c.make());
+        EXPECT_EQ(out->resumed, 1);
+        EXPECT_EQ(out->result, WebRequest::Result::ConnectionError) << ToString(out->result);
+        EXPECT_EQ(out->error, "Failed to receive data");
+        EXPECT_TRUE(out->text.empty());  // the half that arrived is not handed on
+    }
+}
+
 // Time-outs run on the engine's clock: a test covers a minute of waiting in well under a second.
 TEST_F(WebRequestTest, TimeoutsOnTheVirtualClock) {
     server.On("POST", "/hang", Reply::NeverAnswer());

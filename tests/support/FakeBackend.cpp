@@ -60,6 +60,11 @@ Reply& Reply::Delay(double seconds) {
     return *this;
 }
 
+Reply& Reply::CutShort() {
+    cutShort = true;
+    return *this;
+}
+
 Reply& Reply::Header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
     return *this;
@@ -210,7 +215,17 @@ struct FakeBackend::Impl {
         }
         res.status = reply.status;
         for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-        res.set_content(reply.body, reply.contentType);
+        if (!reply.cutShort) {
+            res.set_content(reply.body, reply.contentType);
+            return;
+        }
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        res.set_content_provider(body->size(), reply.contentType,
+                                 [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                     const size_t half = body->size() / 2;
+                                     if (offset >= half) return false;  // the connection closes here
+                                     return sink.write(body->data() + offset, half - offset);
+                                 });
     }
 };
 

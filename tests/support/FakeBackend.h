@@ -25,6 +25,7 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;
     double delay = 0;  // seconds of real time before the answer (or the drop)
     Mode mode = Mode::Answer;
+    bool cutShort = false;
 
     static Reply Json(std::string body, int status = 200);
     static Reply Text(std::string body, std::string contentType = "text/plain; charset=utf-8", int status = 200);
@@ -35,6 +36,8 @@ struct Reply {
 
     Reply& Delay(double seconds);
     Reply& Header(std::string name, std::string value);
+    // Announces the whole body's Content-Length, sends its first half, then closes.
+    Reply& CutShort();
 };
 
 struct CaseInsensitiveLess {

@@ -103,7 +103,9 @@ public:
     bool Succeeded() const { return result() == Result::Success; }
     long responseCode() const;      // 0 when no reply arrived
     const std::string& error() const;  // "" unless the request failed
-    const std::string& text() const;   // the reply body
+    // The reply body; empty after a connection error (a reply that ends before its announced
+    // Content-Length is one: "Failed to receive data").
+    const std::string& text() const;
     std::vector<std::uint8_t> data() const;
     std::optional<std::string> GetResponseHeader(const std::string& name) const;
     const std::map<std::string, std::string, HeaderNameLess>& GetResponseHeaders() const;
