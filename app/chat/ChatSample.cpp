@@ -99,7 +99,6 @@ engine::Transform* GrandParent(engine::Component* c) {
 // ---- creation and wiring ----
 
 void ChatSample::Awake() {
-    if (m_ChatSettings.m_ChatModel) m_ChatSettings.m_ChatModel->SetDramaChatPanelScript(dramaChatPanelScript);
     // The hub's own push-to-talk button records while it is held.
     if (m_VoiceInputBotton && !m_VoiceInputBotton->GetComponent<engine::EventTrigger>()) {
         auto* trigger = m_VoiceInputBotton->gameObject()->AddComponent<engine::EventTrigger>();
@@ -113,9 +112,25 @@ void ChatSample::Awake() {
     }
 }
 
-void ChatSample::Start() {
-    // Fields a scene builder sets after the component was created are in place by now.
-    if (m_ChatSettings.m_ChatModel) m_ChatSettings.m_ChatModel->SetDramaChatPanelScript(dramaChatPanelScript);
+void ChatSample::Start() {}
+
+void ChatSample::SetDramaChatPanelScript(std::shared_ptr<ChatDramaPanel> panel) {
+    if (!m_ChatSettings.m_ChatModel) {
+        Debug::LogError("ChatSample: no language-model client to hold the drama panel");
+        return;
+    }
+    m_ChatSettings.m_ChatModel->SetDramaChatPanelScript(std::move(panel));
+}
+
+std::shared_ptr<ChatDramaPanel> ChatSample::dramaChatPanelScript() const {
+    if (!m_ChatSettings.m_ChatModel) return nullptr;
+    return std::dynamic_pointer_cast<ChatDramaPanel>(m_ChatSettings.m_ChatModel->dramaChatPanel());
+}
+
+int ChatSample::dramaId() const {
+    if (!m_ChatSettings.m_ChatModel) return -1;
+    const auto& panel = m_ChatSettings.m_ChatModel->dramaChatPanel();
+    return panel && panel->present() ? panel->dramaId() : -1;
 }
 
 void ChatSample::UpdateChatPanel(engine::InputField* inputWord, engine::Text* textBack, engine::Button* commitMsgBtn) {
@@ -196,7 +211,6 @@ void ChatSample::BeginTurn(const std::string& text, bool addToHistory) {
     SetBubble(".....");
 }
 
-static int DramaIdOf(const std::shared_ptr<ChatDramaPanel>& panel) { return panel ? panel->dramaId() : -1; }
 
 void ChatSample::SendData() {
     if (isChatting) {
@@ -209,7 +223,7 @@ void ChatSample::SendData() {
     BeginTurn(text, true);
     isAutoDramaCallback = false;
     if (m_ChatSettings.m_ChatModel)
-        m_ChatSettings.m_ChatModel->PostMsg(text, DramaIdOf(dramaChatPanelScript), TextReplyCallback());
+        m_ChatSettings.m_ChatModel->PostMsg(text, dramaId(), TextReplyCallback());
 }
 
 void ChatSample::SendData(const std::string& postWord) {
@@ -219,9 +233,9 @@ void ChatSample::SendData(const std::string& postWord) {
     }
     if (postWord.empty()) return;
     BeginTurn(postWord, true);
-    if (DramaIdOf(dramaChatPanelScript) >= 0) isAutoDramaCallback = true;
+    if (dramaId() >= 0) isAutoDramaCallback = true;
     if (m_ChatSettings.m_ChatModel)
-        m_ChatSettings.m_ChatModel->PostMsg(postWord, DramaIdOf(dramaChatPanelScript), TextReplyCallback());
+        m_ChatSettings.m_ChatModel->PostMsg(postWord, dramaId(), TextReplyCallback());
 }
 
 void ChatSample::SendDataVision(const std::string& postWord, const std::string& imageVision) {
@@ -231,10 +245,10 @@ void ChatSample::SendDataVision(const std::string& postWord, const std::string& 
     }
     if (postWord.empty()) return;
     BeginTurn(postWord, true);
-    if (DramaIdOf(dramaChatPanelScript) >= 0) isAutoDramaCallback = true;
+    if (dramaId() >= 0) isAutoDramaCallback = true;
     engine::Ref<ChatSample> self(this);
     if (m_ChatSettings.m_ChatModel)
-        m_ChatSettings.m_ChatModel->PostMsgVision(postWord, imageVision, DramaIdOf(dramaChatPanelScript), 0,
+        m_ChatSettings.m_ChatModel->PostMsgVision(postWord, imageVision, dramaId(), 0,
                                                   [self](const std::string& response) {
                                                       if (self) self->CallBack(response);
                                                   });
@@ -259,7 +273,7 @@ void ChatSample::chatNPC(const std::string& msg, ReplyCallback callback) {
     if (msg.empty()) return;
     startChat();
     if (m_ChatSettings.m_ChatModel)
-        m_ChatSettings.m_ChatModel->PostMsg(msg, DramaIdOf(dramaChatPanelScript), std::move(callback));
+        m_ChatSettings.m_ChatModel->PostMsg(msg, dramaId(), std::move(callback));
     if (m_InputWord) m_InputWord->SetText("");
     SetBubble(".....");
     SetAnimator("state", 1);
@@ -477,9 +491,9 @@ void ChatSample::CallBack(const std::string& response, int isGroup) { ReplyArriv
 void ChatSample::CallBack(const std::string& response) { ReplyArrived(response, 0, false); }
 
 void ChatSample::ReplyArrived(const std::string& response, int isGroup, bool allowGroup) {
-    if (dramaChatPanelScript) {
-        if (dramaChatPanelScript->dramaId() >= 0 && !isAutoDramaCallback) dramaChatPanelScript->OnChatCallback(response);
-        else dramaChatPanelScript->refreshProgress();
+    if (auto panel = dramaChatPanelScript(); panel && panel->present()) {
+        if (panel->dramaId() >= 0 && !isAutoDramaCallback) panel->OnChatCallback(response);
+        else panel->refreshProgress();
     }
     SetAnimator("state", 5);
     std::string text = Trim(response);

@@ -63,8 +63,6 @@ public:
     bool m_AutoSend = true;
     engine::Ref<engine::Button> m_VoiceInputBotton;
     engine::Ref<VoiceInputs> m_VoiceInputs;
-    // The drama panel; outside a drama its dramaId is -1.
-    std::shared_ptr<ChatDramaPanel> dramaChatPanelScript = std::make_shared<NoDramaPanel>();
     engine::Ref<ChatHistoryListPanelScript> chatHistoryPanelScript;
     engine::Ref<engine::Text> _talkMessage;
     engine::Ref<engine::RawImage> _visionChatRawImage;
@@ -96,6 +94,13 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+    // The drama panel has one holder, the language-model client (m_ChatSettings.m_ChatModel): this
+    // call hands it over and the hub reads it back from there, so a panel set at any time is the
+    // one both use. With no panel, no client or outside a drama the drama id is -1.
+    void SetDramaChatPanelScript(std::shared_ptr<ChatDramaPanel> panel);
+    std::shared_ptr<ChatDramaPanel> dramaChatPanelScript() const;
+    int dramaId() const;
 
     // Wiring.
     void UpdateChatPanel(engine::InputField* inputWord, engine::Text* textBack, engine::Button* commitMsgBtn);

@@ -33,7 +33,6 @@ public:
     int m_HistoryKeepCount = 30;
     std::vector<SendData> m_DataList;  // the short memory, oldest first
     std::chrono::steady_clock::time_point stopwatch = std::chrono::steady_clock::now();
-    std::shared_ptr<LLMDramaPanel> dramaChatPanelScript;
     std::shared_ptr<LLMFavorDisplay> userNpcFavorController;  // may be absent
 
     virtual void PostMsg(const std::string& msg, int dramaId, TextCallback callback);
@@ -45,12 +44,16 @@ public:
     virtual engine::Routine RequestVision(std::string postWord, std::string imageBase64, int dramaId, int type,
                                           VisionCallback callback);
     virtual void CheckHistory();
+    // The drama panel's one holder (a chat hub hands its panel over through its own setter).
     virtual void SetDramaChatPanelScript(std::shared_ptr<LLMDramaPanel> panel);
+    const std::shared_ptr<LLMDramaPanel>& dramaChatPanel() const { return dramaChatPanelScript; }
 
     void clearChatShortMem();
     void pushChatShortMem(const ChatHistoryItem& mem);
 
 protected:
+    std::shared_ptr<LLMDramaPanel> dramaChatPanelScript;
+
     bool DramaPanelPresent() const { return dramaChatPanelScript && dramaChatPanelScript->present(); }
     bool FavorDisplayPresent() const { return userNpcFavorController && userNpcFavorController->present(); }
 

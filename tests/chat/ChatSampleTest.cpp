@@ -59,7 +59,9 @@ public:
     int id = -1;
     std::vector<std::string> callbacks;
     int progressRefreshes = 0;
+    int score = 0;
     int dramaId() const override { return id; }
+    void SetScore(int v) override { score = v; }
     void OnChatCallback(const std::string& response) override { callbacks.push_back(response); }
     void refreshProgress() override { ++progressRefreshes; }
 };
@@ -90,7 +92,7 @@ protected:
             hub = agent->AddComponent<ChatSample>();
             hub->m_ChatSettings.m_ChatModel = agent->AddComponent<KivoLLM>();
             hub->m_ChatSettings.m_TextToSpeech = agent->AddComponent<KivoTTS>();
-            hub->dramaChatPanelScript = drama;
+            hub->SetDramaChatPanelScript(drama);
             history = GameObject::Create("History")->AddComponent<HistoryPanel>();
             hub->chatHistoryPanelScript = history;
             triggers = GameObject::Create("Dances")->AddComponent<TriggerWords>();
@@ -574,6 +576,24 @@ TEST_F(ChatTurn, DuringADramaARecognisedLineIsAutomaticAndARefusedOneStaysInTheF
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(drama->callbacks.size(), 1u);
     EXPECT_EQ(server.Last(kText).Json().value()["dramaId"], 3);
+}
+
+// A panel given to the hub after it started is the one the client scores.
+TEST_F(ChatTurn, ADramaPanelSetLateScoresTheReply) {
+    ChatPanelScipt::isChatVoiceEnable = false;
+    engine::json::Value doc = {{"answer", "哼"}, {"score", 3}, {"sumscore", 40}, {"maxscore", 100}};
+    engine::json::Value envelope = {{"code", 200}, {"message", engine::json::Dump(doc)}, {"data", ""}};
+    server.On("POST", kText, Reply::Json(engine::json::Dump(envelope)));
+    auto late = std::make_shared<RecordingDrama>();
+    late->id = 4;
+    hub->SetDramaChatPanelScript(late);
+    Say("我错了");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(server.Last(kText).Json().value()["dramaId"], 4);
+    EXPECT_EQ(late->score, 3);
+    ASSERT_EQ(late->callbacks.size(), 1u);
+    EXPECT_EQ(hub->m_ChatSettings.m_ChatModel->m_DataList.back().content, "Assistant:哼\n得分：+3\n原谅值：40/100");
+    EXPECT_TRUE(drama->callbacks.empty());
 }
 
 namespace {
