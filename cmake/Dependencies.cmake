@@ -8,7 +8,10 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Zip archives; glTF files for the VRM loader.
+# (pkg-config: the package's CMake file names tools it does not install.)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+find_package(TinyGLTF REQUIRED)
 find_library(MP3LAME_LIBRARY mp3lame REQUIRED)
 find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
 find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
@@ -19,6 +22,7 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 add_library(parlora_deps INTERFACE)
 target_link_libraries(parlora_deps INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json CURL::libcurl SQLite::SQLite3
-  OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE PkgConfig::MINIZIP
+  OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE
+  PkgConfig::LIBZIP TinyGLTF::TinyGLTF
   ${MP3LAME_LIBRARY} Boost::boost OpenGL::OpenGL OpenGL::EGL)
 target_include_directories(parlora_deps INTERFACE ${STB_INCLUDE_DIR} ${GLM_INCLUDE_DIR})

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
-  libboost-dev zlib1g-dev libminizip-dev
+  libboost-dev zlib1g-dev libzip-dev libtinygltf-dev
   libmpg123-dev libmp3lame-dev libsndfile1-dev libstb-dev libglm-dev
   libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   python3

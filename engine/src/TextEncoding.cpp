@@ -162,9 +162,10 @@ iconv_t GetConverter(int codePage, bool toUtf8) {
     return c.handle;
 }
 
-// Runs iconv over the input; where it cannot convert, it writes "?" and skips one input unit
-// (a byte, or one UTF-8 character when encoding).
-std::string RunIconv(iconv_t cd, const std::uint8_t* data, std::size_t size, bool inputIsUtf8) {
+// Runs iconv over the input; where it cannot convert, it writes `replacement` and skips one input
+// unit (a byte, or one UTF-8 character when encoding).
+std::string RunIconv(iconv_t cd, const std::uint8_t* data, std::size_t size, bool inputIsUtf8,
+                     std::string_view replacement = "?") {
     std::string out(size * 2 + 16, '\0');
     char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
     std::size_t inLeft = size;
@@ -180,8 +181,9 @@ std::string RunIconv(iconv_t cd, const std::uint8_t* data, std::size_t size, boo
             continue;
         }
         // EILSEQ (not convertible) or EINVAL (an incomplete sequence at the end).
-        if (used == out.size()) out.resize(out.size() * 2);
-        out[used++] = '?';
+        if (used + replacement.size() > out.size()) out.resize(out.size() * 2 + replacement.size());
+        out.replace(used, replacement.size(), replacement);
+        used += replacement.size();
         std::size_t skip = 1;
         if (inputIsUtf8) {
             std::uint32_t cp;
@@ -238,6 +240,12 @@ std::string TextEncoding::GetString(const std::uint8_t* data, std::size_t size) 
             return RunIconv(GetConverter(codePage_, true), data, size, false);
     }
     return {};
+}
+
+std::string TextEncoding::GetString(const std::uint8_t* data, std::size_t size,
+                                    std::string_view replacement) const {
+    if (kind_ != Kind::CodePage || size == 0 || AllAscii(data, size)) return GetString(data, size);
+    return RunIconv(GetConverter(codePage_, true), data, size, false, replacement);
 }
 
 std::vector<std::uint8_t> TextEncoding::GetBytes(std::string_view utf8) const {

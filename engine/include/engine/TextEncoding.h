@@ -29,6 +29,8 @@ public:
     std::string GetString(std::span<const std::uint8_t> bytes) const {
         return GetString(bytes.data(), bytes.size());
     }
+    // The same with `replacement` in place of the code pages' "?" for bytes that do not decode.
+    std::string GetString(const std::uint8_t* data, std::size_t size, std::string_view replacement) const;
     // Encodes UTF-8 text; characters the encoding cannot hold become "?".
     std::vector<std::uint8_t> GetBytes(std::string_view utf8) const;
 
