@@ -72,7 +72,6 @@ public:
     engine::Routine RequestVision(std::string postWord, std::string imageBase64, int dramaId, int type,
                                   VisionCallback callback) override;
 
-    static inline const std::string kNoAnswer = "一下不知道该怎么回答";
     static inline const std::string kEmptyAnswer = "一下不知道该怎么回答呢...";
 
 private:

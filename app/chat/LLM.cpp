@@ -1,17 +1,27 @@
 #include "chat/LLM.h"
 
+#include "engine/Debug.h"
+#include "engine/GameObject.h"
+#include "engine/Player.h"
+
 void LLM::PostMsg(const std::string& msg, int dramaId, TextCallback callback) {
     PostMsg(msg, dramaId, 0, std::move(callback));
 }
 
 void LLM::PostMsg(const std::string& msg, int dramaId, int type, TextCallback callback) {
-    PostCommon(msg, dramaId, type, [&] { StartCoroutine(Request(msg, dramaId, type, std::move(callback))); });
+    PostCommon(msg, dramaId, type, [&] {
+        if (CanRequest([callback] { if (callback) callback(kNoAnswer, 0); }))
+            StartCoroutine(Request(msg, dramaId, type, std::move(callback)));
+    });
 }
 
 void LLM::PostMsgVision(const std::string& msg, const std::string& imageBase64, int dramaId, int type,
                         VisionCallback callback) {
     PostCommon(msg, dramaId, type,
-               [&] { StartCoroutine(RequestVision(msg, imageBase64, dramaId, type, std::move(callback))); });
+               [&] {
+                   if (CanRequest([callback] { if (callback) callback(kNoAnswer); }))
+                       StartCoroutine(RequestVision(msg, imageBase64, dramaId, type, std::move(callback)));
+               });
 }
 
 void LLM::PostCommon(const std::string& msg, int dramaId, int type, const std::function<void()>& start) {
@@ -21,6 +31,17 @@ void LLM::PostCommon(const std::string& msg, int dramaId, int type, const std::f
     if (type == TYPE_INTERACT) return;
     // In a drama, the opening line sent to an empty memory is not remembered.
     if (dramaId < 0 || !m_DataList.empty()) m_DataList.emplace_back("user", msg);
+}
+
+bool LLM::CanRequest(std::function<void()> answer) {
+    if (gameObject()->activeInHierarchy()) return true;
+    engine::Debug::LogWarning("LLM: the client's object is inactive; the turn ends with the fallback answer");
+    engine::Ref<LLM> self(this);
+    auto deliver = [self, answer = std::move(answer)] {
+        if (self) answer();
+    };
+    if (!engine::Player::Post(deliver)) deliver();  // no frame loop: at once
+    return false;
 }
 
 engine::Routine LLM::Request(std::string, int, int, TextCallback) { co_await engine::NextFrame{}; }

@@ -28,6 +28,8 @@ public:
     using VisionCallback = std::function<void(const std::string& answer)>;
 
     static inline const int TYPE_INTERACT = 1;
+    // The answer of a turn that got no reply.
+    static inline const std::string kNoAnswer = "一下不知道该怎么回答";
 
     std::string url;
     int m_HistoryKeepCount = 30;
@@ -60,5 +62,8 @@ protected:
 private:
     // Steps 1, 2 and 4 of PostMsg around the start of the request.
     void PostCommon(const std::string& msg, int dramaId, int type, const std::function<void()>& start);
+    // False when the object is inactive: no routine can run there, so `answer` is called with the
+    // fallback on the next frame instead (not once this component is gone).
+    bool CanRequest(std::function<void()> answer);
 };
 JSON_RECORD(LLM::SendData, role, content)

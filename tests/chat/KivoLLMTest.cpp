@@ -372,3 +372,29 @@ TEST_F(KivoLLMTest, NoCallbackOnceTheClientIsDestroyed) {
     EXPECT_TRUE(calls.got.empty());
     EXPECT_EQ(engine::WebRequest::InFlightCount(), 0);
 }
+
+// A client whose object is inactive cannot run its request; the turn still ends, once, with the
+// fallback answer, after the caller has returned.
+TEST_F(KivoLLMTest, AnInactiveClientCallsBackOnceWithTheFallback) {
+    server.On("POST", kText, Reply::Json(Envelope(200, Ordinary("hi"))));
+    llm->gameObject()->SetActive(false);
+    engine::LogCapture log;
+    for (bool vision : {false, true}) {
+        SCOPED_TRACE(vision ? "vision" : "text");
+        calls.got.clear();
+        if (vision) llm->PostMsgVision("看", "AAAA", -1, 0, calls.Vision());
+        else llm->PostMsg("在吗", -1, calls.Text());
+        EXPECT_TRUE(calls.got.empty());
+        Finish();
+        EXPECT_EQ(calls.got[0], std::make_pair(KivoLLM::kNoAnswer, vision ? -1 : 0));
+    }
+    EXPECT_EQ(server.Requests().size(), 0u);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+
+    // Destroyed before the fallback is delivered: nothing.
+    calls.got.clear();
+    llm->PostMsg("在吗", -1, calls.Text());
+    engine::Object::DestroyImmediate(llm->gameObject());
+    app.RunFor(0.5);
+    EXPECT_TRUE(calls.got.empty());
+}
