@@ -9,6 +9,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Shader.h"
 #include "shell/GlobalConstants.h"
+#include "shell/ShellHooks.h"
 
 using engine::Color;
 using engine::Material;
@@ -49,6 +50,12 @@ MaterialLoader::MaterialType MaterialLoader::UseMaterialType() {
 }
 
 void MaterialLoader::SetUseMaterialType(MaterialType type) { TypeSlot() = type; }
+
+void MaterialLoader::RegisterStyleSetter() {
+    ShellHooks::SetMaterialStyleSetter([](ShellHooks::MaterialStyle style) {
+        SetUseMaterialType(style == ShellHooks::MaterialStyle::Toon ? MaterialType::MToon10 : MaterialType::Default);
+    });
+}
 
 bool MaterialLoader::IsTextureTransparent(const Texture2D* texture) {
     if (!texture) return false;

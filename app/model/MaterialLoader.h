@@ -28,6 +28,8 @@ public:
     // "key_app_setting_model_render_type" (default 1: MToon10, anything else: Default).
     static MaterialType UseMaterialType();
     static void SetUseMaterialType(MaterialType type);
+    // Lets the settings panel pick the style through ShellHooks: Toon is MToon10.
+    static void RegisterStyleSetter();
 
     static constexpr const char* MToon10ShaderName = "VRM10/MToon10";
 

@@ -1,6 +1,7 @@
 #pragma once
 // Replies of the start-up fetches that ParloraSettings keeps for the panels.
 
+#include <optional>
 #include <string>
 
 #include "engine/Json.h"
@@ -14,7 +15,7 @@ JSON_RECORD(AppInfoFeedback, dialog_msg, qq_group)
 struct AppInfoResponse {
     std::string help;  // help text
     std::string song;  // text for the song panel
-    AppInfoFeedback feedback;
+    std::optional<AppInfoFeedback> feedback;  // absent when the reply has none
 };
 JSON_RECORD(AppInfoResponse, help, song, feedback)
 

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -19,6 +20,7 @@ RuntimePlatform currentPlatform =
     RuntimePlatform::LinuxPlayer;
 #endif
 std::string appVersion = "1.0";
+std::atomic<int> frameRate{-1};
 }  // namespace
 
 std::string Application::persistentDataPath() {
@@ -38,6 +40,9 @@ void Application::SetPlatform(RuntimePlatform p) { currentPlatform = p; }
 
 std::string Application::version() { return appVersion; }
 void Application::SetVersion(const std::string& v) { appVersion = v; }
+
+int Application::targetFrameRate() { return frameRate.load(); }
+void Application::SetTargetFrameRate(int fps) { frameRate = fps > 0 ? fps : -1; }
 
 void Application::OpenURL(const std::string& url) { Services::Get<IBrowser>().OpenURL(url); }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "World.h"
+#include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/Routine.h"
 #include "engine/SceneManager.h"
@@ -226,9 +227,9 @@ void Player::Run() {
         if (options_.virtualClock) dt = options_.frameTime;
         dt = std::min(dt, static_cast<double>(detail::world().timeState.maximumDeltaTime));
         Step(dt);
-        if (options_.targetFrameRate > 0) {
+        if (const double interval = targetFrameInterval(); interval > 0) {
             const auto next = frameStart + std::chrono::duration_cast<clock::duration>(
-                                               std::chrono::duration<double>(1.0 / options_.targetFrameRate));
+                                               std::chrono::duration<double>(interval));
             std::this_thread::sleep_until(next);
         }
     }
@@ -236,5 +237,10 @@ void Player::Run() {
 }
 
 void Player::Quit() { quit_ = true; }
+
+double Player::targetFrameInterval() const {
+    const int rate = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : options_.targetFrameRate;
+    return rate > 0 ? 1.0 / rate : 0.0;
+}
 
 }  // namespace engine

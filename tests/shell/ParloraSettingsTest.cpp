@@ -65,7 +65,7 @@ TEST(ParloraSettings, AppInfoReplyKeepsOnlyDeclaredMembers) {
         R"({"help":"h","song":"s","extra":1,"feedback":{"dialog_msg":"d","qq_group":"q","more":[]}})");
     ASSERT_TRUE(info);
     EXPECT_EQ(info->help, "h");
-    EXPECT_EQ(info->feedback.qq_group, "q");
+    EXPECT_EQ(info->feedback->qq_group, "q");
     EXPECT_EQ(engine::json::Write(*info), R"({"help":"h","song":"s","feedback":{"dialog_msg":"d","qq_group":"q"}})");
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/QualitySettings.h"
 #include "engine/SceneManager.h"
 #include "engine/Services.h"
 #include "shell/ParloraSettings.h"
@@ -19,6 +20,8 @@ TestApp::TestApp(engine::PlayerOptions options) {
     engine::PlayerPrefs::Open(dataPath_);
     engine::Services::ResetAll();
     engine::Input::Reset();
+    engine::Application::SetTargetFrameRate(-1);
+    engine::QualitySettings::Reset();
     options.virtualClock = true;
     player_.emplace(options);
 }

@@ -19,6 +19,11 @@ public:
     static std::string version();
     static void SetVersion(const std::string& v);
 
+    // Frames per second the real-clock loop aims at; -1 (the start value) is the platform's own
+    // rate (PlayerOptions::targetFrameRate). Values of 0 and below count as -1.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+
     // Opens a URL in the browser (the phone's browser service).
     static void OpenURL(const std::string& url);
 

@@ -40,7 +40,7 @@ struct PlayerOptions {
     // Length of one frame on the virtual clock (RunFor, RunUntil).
     double frameTime = 1.0 / 60.0;
     float fixedDeltaTime = 0.02f;
-    int targetFrameRate = 60;
+    int targetFrameRate = 60;  // the platform's own rate
 };
 
 // Runs the frames: input, main-thread queue, fixed steps, Update, routines, LateUpdate, end of
@@ -61,8 +61,12 @@ public:
     void RunFor(double seconds);
     // Frames until `pred` holds (checked before each frame) or `limitSeconds` have passed.
     bool RunUntil(const std::function<bool()>& pred, double limitSeconds = 10.0);
-    // The real-clock loop of the program; returns when Quit is called.
+    // The real-clock loop of the program; returns when Quit is called. Each frame lasts at least
+    // targetFrameInterval().
     void Run();
+    // Seconds per frame the loop aims at: from Application::targetFrameRate when set, else from
+    // options().targetFrameRate (the platform's rate); 0 when neither limits it.
+    double targetFrameInterval() const;
     void Quit();
 
     bool virtualClock() const { return options_.virtualClock; }
