@@ -71,7 +71,7 @@ std::string AppUpgradeScript::FormatSize(const std::string& size) {
 
 engine::Routine AppUpgradeScript::CheckUpdate() {
     const bool android = engine::Application::platform() == engine::RuntimePlatform::Android;
-    auto request = ServerRequest::Get(upgradeURL + "?plat=" + (android ? "android" : "pc"),
+    auto request = ServerRequest::Get(ServerRequest::Url(upgradeURL, {{"plat", android ? "android" : "pc"}}),
                                       {.withToken = false, .timeoutSeconds = kTimeoutSeconds});
     co_await request.Send();
     if (!ServerRequest::TransferSucceeded(request)) {
