@@ -44,6 +44,8 @@ Parts Build(engine::Scene& scene) {
     BuildChatPanel(scene, parts);
     BuildCharacterPanels(scene, parts);
     BuildCharacterManager(scene, parts);
+    BuildAccountArea(scene, parts);
+    BuildSettingsPanel(scene, parts);
     Connect(parts);
     return parts;
 }

@@ -37,6 +37,10 @@ struct Parts {
     LoadingViewScript* loadingView = nullptr; // "Canvas/LoadingView"
     engine::GameObject* chatPanel = nullptr;  // "Canvas/ChatPanel"
     engine::GameObject* chatPanelPortrait = nullptr;
+    engine::GameObject* selectDialog = nullptr;  // "Canvas/SelectDialog", the shared confirmation
+    // Account area and settings.
+    engine::GameObject* userCenterPanel = nullptr;  // "Canvas/UserCenterPanel"
+    engine::GameObject* settingPanel = nullptr;     // "Canvas/SettingPanel"
 };
 
 Parts Build(engine::Scene& scene);
@@ -48,6 +52,10 @@ void BuildCanvas(engine::Scene& scene, Parts& parts);
 void BuildChatPanel(engine::Scene& scene, Parts& parts);
 void BuildCharacterPanels(engine::Scene& scene, Parts& parts);
 void BuildCharacterManager(engine::Scene& scene, Parts& parts);
+// The avatar button, user centre, sign-in, feedback, news and the start-up fetches.
+void BuildAccountArea(engine::Scene& scene, Parts& parts);
+// The settings panel (closed) and what applies the stored settings at start.
+void BuildSettingsPanel(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 
