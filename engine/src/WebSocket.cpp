@@ -103,6 +103,8 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
     bool finished = false;
     std::deque<std::pair<std::vector<std::uint8_t>, std::promise<void>>> writes;
     beast::flat_buffer buffer;
+    std::size_t messageBytes = 0;  // of the message being read
+    bool skipping = false;         // the message being read is over the limit: read past it
     std::promise<void> done;
     std::shared_future<void> doneFuture = done.get_future().share();
     std::thread thread;
@@ -219,7 +221,7 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
             timeout.idle_timeout = websocket::stream_base::none();
             timeout.keep_alive_pings = false;
             ws.set_option(timeout);
-            ws.read_message_max(options.maxMessageSize);
+            ws.read_message_max(0);  // no limit in the stream: an oversized message is read past
             ws.binary(true);
             const bool defaultPort = parsed->port == (parsed->secure ? "443" : "80");
             const std::string host = defaultPort ? parsed->host : parsed->host + ":" + parsed->port;
@@ -264,22 +266,37 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         WriteNext();
     }
 
+    // Messages are read piece by piece, so one over the limit is dropped without holding it.
     void Read() {
         auto self = shared_from_this();
         WithStream([&](auto& ws) {
-            ws.async_read(buffer, [self](error_code ec, std::size_t) { self->OnRead(ec); });
+            ws.async_read_some(buffer, kReadPiece, [self](error_code ec, std::size_t n) { self->OnRead(ec, n); });
         });
     }
 
-    void OnRead(error_code ec) {
+    static constexpr std::size_t kReadPiece = 64 * 1024;
+
+    void OnRead(error_code ec, std::size_t n) {
         if (!ec) {
-            const auto data = buffer.cdata();
-            std::vector<std::uint8_t> frame(static_cast<const std::uint8_t*>(data.data()),
-                                            static_cast<const std::uint8_t*>(data.data()) + data.size());
-            buffer.consume(buffer.size());
-            {
-                std::lock_guard lock(queueMutex);
-                frames.push_back(std::move(frame));
+            bool messageDone = false;
+            WithStream([&](auto& ws) { messageDone = ws.is_message_done(); });
+            messageBytes += n;
+            if (messageBytes > options.maxMessageSize) skipping = true;
+            if (skipping) buffer.consume(buffer.size());
+            if (messageDone) {
+                if (skipping) {
+                    Debug::LogWarning("WebSocket: dropped a message of " + std::to_string(messageBytes) +
+                                      " bytes, over the limit of " + std::to_string(options.maxMessageSize));
+                } else {
+                    const auto data = buffer.cdata();
+                    std::vector<std::uint8_t> frame(static_cast<const std::uint8_t*>(data.data()),
+                                                    static_cast<const std::uint8_t*>(data.data()) + data.size());
+                    std::lock_guard lock(queueMutex);
+                    frames.push_back(std::move(frame));
+                }
+                buffer.consume(buffer.size());
+                messageBytes = 0;
+                skipping = false;
             }
             return Read();
         }
@@ -289,7 +306,6 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
             return Finish(code == 0 ? 1005 : code, std::nullopt);
         }
         if (closeStarted) return Finish(1006, std::nullopt);
-        if (ec == websocket::error::message_too_big) return Finish(1009, ec.message());
         Finish(1006, ec.message());
     }
 

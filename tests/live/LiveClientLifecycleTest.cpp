@@ -126,7 +126,6 @@ TEST_F(LiveClientLifecycle, ServerCloseDropAndGarbageEndTheStreamCleanly) {
         {"dropped connection", [](FakeLiveServer& s) { s.Drop(); }, "WebSocket Close: Abnormal", true},
         {"bytes outside framing", [](FakeLiveServer& s) { s.SendRaw(std::string("\xFF\xFE garbage", 10)); },
          "WebSocket Close: ", true},
-        {"oversized frame", [](FakeLiveServer& s) { s.Send(Bytes(4096, 'x')); }, "WebSocket Close: TooBig", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,6 +149,32 @@ TEST_F(LiveClientLifecycle, ServerCloseDropAndGarbageEndTheStreamCleanly) {
         s.client.Dispose();
         EXPECT_EQ(ThreadCount(), baseline);
     }
+}
+
+// A message over the size limit costs that message only: it is read past and logged, and the
+// next notice arrives on the same connection.
+TEST_F(LiveClientLifecycle, AnOversizedMessageIsDroppedAndTheSessionGoesOn) {
+    FakeLiveServer::Options quiet;
+    quiet.answerHeartBeat = false;
+    FakeLiveServer server(quiet);
+    Session s(server.Url());
+    s.client.socketOptions.maxMessageSize = 1024;
+    s.client.Connect();
+    ASSERT_TRUE(Pump(s.client, [&] { return s.opened == 1; }));
+    std::string atLimit = kComment;
+    atLimit.resize(1024 - 16, ' ');      // a 16-byte header and this body: exactly the limit, kept
+    server.SendNotice(atLimit);
+    server.Send(Bytes(200000, 'y'));    // over it
+    server.SendNotice(kComment);
+    ASSERT_TRUE(Pump(s.client, [&] { return s.comments == 2; }));
+    EXPECT_EQ(log.CountContaining("over the limit of 1024"), 1);
+    EXPECT_EQ(log.CountContaining("WebSocket Close: "), 0);
+    EXPECT_EQ(s.client.ws->State(), engine::WebSocketState::Open);
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(server.OpenConnections(), 1);
+
+    // The default limit is 1 MiB.
+    EXPECT_EQ(engine::WebSocket::Options{}.maxMessageSize, std::size_t(1) << 20);
 }
 
 TEST_F(LiveClientLifecycle, BadFramesFailTheDispatchAndTheStreamGoesOn) {

@@ -23,7 +23,8 @@ public:
     using Poster = std::function<bool(std::function<void()>)>;
 
     struct Options {
-        // A received message larger than this fails the socket with close code 1009.
+        // A received message larger than this is read past and dropped with a warning; the
+        // socket stays open.
         std::size_t maxMessageSize = 1 << 20;
         // Time for the TCP connect, the TLS handshake and the WebSocket handshake each.
         std::chrono::milliseconds handshakeTimeout{10000};
