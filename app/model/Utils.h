@@ -1,8 +1,11 @@
 #pragma once
 // Conversion helpers of the model loader.
 #include <cstdint>
+#include <exception>
 #include <span>
 #include <vector>
+
+#include "engine/Debug.h"
 
 #include "engine/Color.h"
 #include "engine/Vector2.h"
@@ -21,6 +24,19 @@ public:
     static std::vector<engine::Vector2> MmdUvToRendoUv(std::span<const float> f);
     static engine::Color FloatRgbaToColor(std::span<const float> rgba) {
         return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+    // Calls Dispose() on anything pointer-like that is present; what it throws is logged, not
+    // passed on.
+    template <class Disposable>
+    static void DisposeIgnoreException(Disposable&& disposable) {
+        if (!disposable) return;
+        try {
+            disposable->Dispose();
+        } catch (const std::exception& e) {
+            engine::Debug::LogException(e);
+        } catch (...) {
+            engine::Debug::LogException(std::current_exception());
+        }
     }
 };
 

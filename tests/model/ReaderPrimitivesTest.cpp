@@ -1,17 +1,22 @@
-// The primitives the two readers share, the texture references and the bone copy.
+// The primitives the two readers share, the texture references, the bone copy and the small helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "ByteWriter.h"
+#include "TestApp.h"
+#include "engine/GameObject.h"
 #include "engine/BinaryReader.h"
 #include "model/ByteArrayReader.h"
 #include "model/MMDFileParseException.h"
 #include "model/MMDReaderUtil.h"
 #include "model/MMDTextureUtil.h"
 #include "model/RawMMDModel.h"
+#include "model/TransformExtensions.h"
 #include "model/Utils.h"
 
 using Figura::Util::MMDReaderUtil;
@@ -159,4 +164,37 @@ TEST(Rendo3DUtils, ConversionsAndByteReads) {
     EXPECT_THROW(ByteArrayReader::ReadUShort(data, offset), std::out_of_range);
     offset = 4;
     EXPECT_THROW(ByteArrayReader::ReadInt(data, offset), std::out_of_range);
+}
+
+TEST(Rendo3DUtils, DisposeIgnoreExceptionLogsWhatTheDisposalThrows) {
+    struct Resource {
+        int disposed = 0;
+        bool fail = false;
+        void Dispose() {
+            ++disposed;
+            if (fail) throw std::runtime_error("busy");
+        }
+    };
+    using Figura::Rendo3D::Utils;
+    engine::LogCapture log;
+    Utils::DisposeIgnoreException(static_cast<Resource*>(nullptr));
+    auto ok = std::make_shared<Resource>();
+    Utils::DisposeIgnoreException(ok);
+    EXPECT_EQ(ok->disposed, 1);
+    Resource failing{0, true};
+    EXPECT_NO_THROW(Utils::DisposeIgnoreException(&failing));
+    EXPECT_EQ(failing.disposed, 1);
+    EXPECT_TRUE(log.Contains("busy"));
+}
+
+// A transform set from a scaled, turned and moved matrix gives that matrix back.
+TEST(TransformExtensions, FromMatrixTakesScaleRotationAndPosition) {
+    TestApp app;
+    auto* object = engine::GameObject::Create("Bone");
+    const engine::Quaternion turn = engine::Quaternion::Euler(30, 60, -20);
+    const auto matrix = engine::Matrix4x4::TRS({1, 2, 3}, turn, {2, 2, 2});
+    Figura::Util::TransformExtensions::FromMatrix(*object->transform(), matrix);
+    EXPECT_EQ(object->transform()->position(), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(object->transform()->rotation(), turn);
+    EXPECT_EQ(object->transform()->localScale(), engine::Vector3(2, 2, 2));
 }
