@@ -51,6 +51,8 @@ MaterialLoader::MaterialType MaterialLoader::UseMaterialType() {
 
 void MaterialLoader::SetUseMaterialType(MaterialType type) { TypeSlot() = type; }
 
+void MaterialLoader::ResetUseMaterialType() { TypeSlot().reset(); }
+
 void MaterialLoader::RegisterStyleSetter() {
     ShellHooks::SetMaterialStyleSetter([](ShellHooks::MaterialStyle style) {
         SetUseMaterialType(style == ShellHooks::MaterialStyle::Toon ? MaterialType::MToon10 : MaterialType::Default);

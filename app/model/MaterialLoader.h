@@ -28,6 +28,8 @@ public:
     // "key_app_setting_model_render_type" (default 1: MToon10, anything else: Default).
     static MaterialType UseMaterialType();
     static void SetUseMaterialType(MaterialType type);
+    // Forgets the style, so that its next use reads the preference again, as a new run does.
+    static void ResetUseMaterialType();
     // Lets the settings panel pick the style through ShellHooks: Toon is MToon10.
     static void RegisterStyleSetter();
 

@@ -22,6 +22,9 @@
 #include "model/MaterialLoader.h"
 #include "model/MMDModel.h"
 #include "model/PMXModelLoader.h"
+#include "engine/PlayerPrefs.h"
+#include "shell/GlobalConstants.h"
+#include "shell/ShellHooks.h"
 
 using namespace engine;
 
@@ -291,6 +294,62 @@ TEST(LoadedModelRenderPose, ASkinnedHandLandsOnThePixelItsWorldPositionProjectsT
     EXPECT_NE(at(posed, movedPixel), kBackground);
     // The hand is skin: the same colour where it was and where it went.
     EXPECT_LE(Diff(at(posed, movedPixel), at(rest, restPixel)), 40);
+}
+
+}  // namespace
+
+namespace {
+
+// The stored style key picks the materials of the models a run builds, and the settings panel's
+// switch picks them for the models built after it; the real model draws in both styles, and the
+// two look different.
+TEST(ModelStyleSetting, TheKeyAndThePanelPickTheStyleTheRealModelIsBuiltAndDrawnIn) {
+    if (!Graphics::IsAvailable()) GTEST_SKIP() << "no OpenGL through EGL here: " << Graphics::unavailableReason();
+    PARLORA_REQUIRE_FIXTURE(path, "models/school-uniform/School Uniform Miku.pmx");
+    TestApp app;
+    MaterialLoader::RegisterStyleSetter();
+    const std::string& key = GlobalConstants::KEY_APP_SETTING_MODEL_RENDER_TYPE;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool toon;
+    } steps[] = {
+        {"stored 0, a new run", [&] { PlayerPrefs::SetInt(key, 0); MaterialLoader::ResetUseMaterialType(); }, false},
+        {"stored 1, a new run", [&] { PlayerPrefs::SetInt(key, 1); MaterialLoader::ResetUseMaterialType(); }, true},
+        {"no key, a new run", [&] { PlayerPrefs::DeleteKey(key); MaterialLoader::ResetUseMaterialType(); }, true},
+        {"the panel picks default", [] { ShellHooks::SetMaterialStyle(ShellHooks::MaterialStyle::Default); }, false},
+        {"the panel picks toon", [] { ShellHooks::SetMaterialStyle(ShellHooks::MaterialStyle::Toon); }, true},
+    };
+    std::vector<Color32> frames[2];
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        Transform* t = modelbuild_test::Await<Transform*>(app, [path] { return PMXModelLoader::LoadPMXModel(path, nullptr); });
+        ASSERT_NE(t, nullptr);
+        auto* renderer = t->GetComponentInChildren<SkinnedMeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        int toonMaterials = 0;
+        for (const auto& m : renderer->sharedMaterials())
+            toonMaterials += m->shader() && m->shader()->name == MaterialLoader::MToon10ShaderName;
+        EXPECT_EQ(toonMaterials, step.toon ? static_cast<int>(renderer->sharedMaterials().size()) : 0);
+
+        Mesh baked;
+        renderer->BakeMesh(baked);
+        const Matrix4x4 toWorld = renderer->transform()->localToWorldMatrix();
+        Bounds bounds(toWorld.MultiplyPoint3x4(baked.bounds().center), baked.bounds().extents * 2.0f);
+        auto target = std::make_shared<RenderTexture>(W, H, 24);
+        Camera* camera = FrontCamera(bounds, target);
+        auto px = RenderFrame(camera, target, step.toon ? "style_toon" : "style_default").GetPixels32();
+        EXPECT_GT(NotBackground(px).covered, W * H / 10);
+        frames[step.toon] = std::move(px);
+        Object::DestroyImmediate(camera->gameObject());
+        Object::DestroyImmediate(t->root()->gameObject());
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i) differing += Diff(frames[0][i], frames[1][i]) > 24;
+    EXPECT_GT(differing, W * H / 50);
+    ShellHooks::SetMaterialStyleSetter(nullptr);
+    MaterialLoader::ResetUseMaterialType();
 }
 
 }  // namespace
