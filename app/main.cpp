@@ -8,11 +8,13 @@
 #include <string>
 
 #include "engine/Application.h"
+#include "engine/AudioDevice.h"
 #include "engine/Debug.h"
 #include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
+#include "engine/Window.h"
 #include "physics/SwayPMXRuntimeGenerate.h"
 #include "scenes/Scenes.h"
 #include "shell/ParloraSettings.h"
@@ -25,10 +27,12 @@ void OnSignal(int) { stopRequested = 1; }
 
 void Usage() {
     std::puts(
-        "usage: parlora [--data-dir PATH] [--base-url URL] [--run-for SECONDS]\n"
+        "usage: parlora [--data-dir PATH] [--base-url URL] [--run-for SECONDS] [--headless] [--window WxH]\n"
         "  --data-dir  the persistent data folder (default: $PARLORA_DATA_DIR, else ./parlora-data)\n"
         "  --base-url  scheme and host of the back-end server (default: $PARLORA_BASE_URL, else the build's)\n"
-        "  --run-for   stop after this many seconds (default: run until interrupted)");
+        "  --run-for   stop after this many seconds (default: run until interrupted)\n"
+        "  --headless  no window and no sound, even when a display is present\n"
+        "  --window    the window's size in pixels (default: 720x1280)");
 }
 
 }  // namespace
@@ -36,6 +40,8 @@ void Usage() {
 int main(int argc, char** argv) {
     std::string dataDir, baseUrl;
     double runFor = -1;
+    bool headless = false;
+    engine::WindowOptions window;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* {
@@ -48,6 +54,15 @@ int main(int argc, char** argv) {
         if (arg == "--data-dir") dataDir = value();
         else if (arg == "--base-url") baseUrl = value();
         else if (arg == "--run-for") runFor = std::atof(value());
+        else if (arg == "--headless") headless = true;
+        else if (arg == "--window") {
+            const std::string size = value();
+            if (std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height) != 2 || window.width < 1 ||
+                window.height < 1) {
+                std::fprintf(stderr, "parlora: --window needs WIDTHxHEIGHT, e.g. 720x1280\n");
+                return 2;
+            }
+        }
         else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;
@@ -73,6 +88,9 @@ int main(int argc, char** argv) {
             engine::Application::Quit();
     });
 
+    // A window and sound when a display is there; headless otherwise.
+    if (!headless && engine::Window::Open(window)) engine::AudioDevice::Open();
+
     SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register();
     Scenes::RegisterScenes();
     engine::SceneManager::LoadScene(Scenes::kLoginScene);
@@ -80,6 +98,8 @@ int main(int argc, char** argv) {
                        ParloraSettings::BASE_URL);
 
     player.Run();
+    engine::AudioDevice::Close();
+    engine::Window::Close();
     engine::PlayerPrefs::Save();
     engine::PlayerPrefs::Close();
     return 0;

@@ -18,11 +18,15 @@ find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 # Rendering: OpenGL through EGL (Mesa's surfaceless platform and llvmpipe when headless).
 find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
+# The window, its input and sound (SDL2), and text (FreeType).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+find_package(Freetype REQUIRED)
 
 add_library(parlora_deps INTERFACE)
 target_link_libraries(parlora_deps INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json CURL::libcurl SQLite::SQLite3
   OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE
   PkgConfig::LIBZIP TinyGLTF::TinyGLTF
-  ${MP3LAME_LIBRARY} Boost::boost OpenGL::OpenGL OpenGL::EGL)
+  ${MP3LAME_LIBRARY} Boost::boost OpenGL::OpenGL OpenGL::EGL
+  PkgConfig::SDL2 Freetype::Freetype)
 target_include_directories(parlora_deps INTERFACE ${STB_INCLUDE_DIR} ${GLM_INCLUDE_DIR})

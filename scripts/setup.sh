@@ -10,6 +10,7 @@ PACKAGES=(
   libboost-dev zlib1g-dev libzip-dev libtinygltf-dev
   libmpg123-dev libmp3lame-dev libsndfile1-dev libstb-dev libglm-dev
   libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libfreetype-dev fonts-wqy-microhei xvfb xauth
   python3
 )
 

@@ -7,6 +7,17 @@
 
 namespace engine {
 
+namespace detail {
+// Set by the audio device while it is open: told at once when a source starts, stops or moves.
+void (*g_audioSourceChanged)(AudioSource*) = nullptr;
+}  // namespace detail
+
+namespace {
+void Changed(AudioSource* s) {
+    if (detail::g_audioSourceChanged) detail::g_audioSourceChanged(s);
+}
+}  // namespace
+
 double AudioSource::Now() const { return Time::realtimeSinceStartupAsDouble(); }
 
 double AudioSource::RawPosition() const {
@@ -22,28 +33,36 @@ bool AudioSource::Finished(double pos) const {
 
 void AudioSource::Play() {
     if (!clip) return;
+    ++generation_;
     playing_ = true;
     paused_ = false;
     startPos_ = 0.0;
     startedAt_ = Now();
+    Changed(this);
 }
 
 void AudioSource::Stop() {
+    ++generation_;
     playing_ = false;
     paused_ = false;
     startPos_ = 0.0;
+    Changed(this);
 }
 
 void AudioSource::Pause() {
     if (!playing_ || paused_) return;
     startPos_ = RawPosition();
     paused_ = true;
+    ++generation_;
+    Changed(this);
 }
 
 void AudioSource::UnPause() {
     if (!playing_ || !paused_) return;
     paused_ = false;
     startedAt_ = Now();
+    ++generation_;
+    Changed(this);
 }
 
 bool AudioSource::isPlaying() const {
@@ -59,9 +78,11 @@ float AudioSource::time() const {
 }
 
 void AudioSource::SetTime(float seconds) {
+    ++generation_;
     double len = clip ? clip->length() : 0.0;
     startPos_ = std::clamp<double>(seconds, 0.0, len);
     startedAt_ = Now();
+    Changed(this);
 }
 
 int AudioSource::timeSamples() const {

@@ -1,5 +1,6 @@
 #include "engine/RectTransform.h"
 
+#include "engine/Canvas.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
@@ -36,6 +37,11 @@ void RectTransform::SetOffsetMax(const Vector2& value) {
 }
 
 namespace {
+// A canvas at the top of the UI is screen-sized, as the engine drives it.
+bool IsRootCanvas(const RectTransform& r) {
+    return r.parentRect() == nullptr && r.gameObject()->GetComponent<Canvas>() != nullptr;
+}
+
 Vector2 ParentSize(const RectTransform& r) {
     if (RectTransform* p = r.parentRect()) return p->rect().size();
     return {static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
@@ -43,6 +49,10 @@ Vector2 ParentSize(const RectTransform& r) {
 }  // namespace
 
 Rect RectTransform::rect() const {
+    if (IsRootCanvas(*this)) {
+        const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+        return {-pivot.x * w, -pivot.y * h, w, h};
+    }
     Vector2 parent = ParentSize(*this);
     float w = parent.x * (anchorMax.x - anchorMin.x) + sizeDelta.x;
     float h = parent.y * (anchorMax.y - anchorMin.y) + sizeDelta.y;

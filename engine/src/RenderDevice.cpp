@@ -83,6 +83,7 @@ Device* g_device = nullptr;
 bool g_failed = false;
 std::string g_failure;
 std::uint64_t g_generation = 0;
+bool g_useCurrentContext = false;
 
 GLuint Compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
@@ -198,6 +199,7 @@ void Device::Shutdown() {
 }
 
 const std::string& Device::failure() { return g_failure; }
+void Device::UseCurrentContext(bool use) { g_useCurrentContext = use; }
 std::uint64_t Device::generation() { return g_generation; }
 
 bool Device::Init(std::string& error) {
@@ -205,6 +207,10 @@ bool Device::Init(std::string& error) {
     if (const char* off = std::getenv("PARLORA_NO_GL"); off && *off && std::string(off) != "0") {
         error = "switched off by PARLORA_NO_GL";
         return false;
+    }
+    if (g_useCurrentContext) {
+        external_ = true;
+        return InitObjects(error);
     }
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!clientExtensions || std::string(clientExtensions).find("EGL_MESA_platform_surfaceless") == std::string::npos) {
@@ -244,6 +250,10 @@ bool Device::Init(std::string& error) {
         error = std::string("eglMakeCurrent failed: ") + EglErrorName(eglGetError());
         return false;
     }
+    return InitObjects(error);
+}
+
+bool Device::InitObjects(std::string& error) {
     auto str = [](GLenum name) {
         const auto* s = glGetString(name);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string();
@@ -273,7 +283,7 @@ bool Device::Init(std::string& error) {
 }
 
 void Device::Destroy() {
-    if (context_) {
+    if (context_ || external_) {
         for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
         textures_.clear();
         if (white_) glDeleteTextures(1, &white_);
@@ -284,6 +294,12 @@ void Device::Destroy() {
         if (screenFbo_) glDeleteFramebuffers(1, &screenFbo_);
         if (screenColor_) glDeleteRenderbuffers(1, &screenColor_);
         if (screenDepth_) glDeleteRenderbuffers(1, &screenDepth_);
+        for (auto& fn : onDestroy_) fn();
+        onDestroy_.clear();
+        if (external_) {
+            external_ = false;
+            return;
+        }
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
         context_ = nullptr;

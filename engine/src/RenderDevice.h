@@ -6,6 +6,8 @@
 #include <GL/glcorearb.h>
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +33,10 @@ public:
     // Destroys the context and every GL object (render textures are re-created on next use).
     static void Shutdown();
     static const std::string& failure();
+    // While set, the next device uses the OpenGL context current on the calling thread (a
+    // window's) instead of making its own through EGL; Shutdown then leaves that context alone.
+    static void UseCurrentContext(bool use);
+    bool ownsContext() const { return !external_; }
 
     const std::string& version() const { return version_; }
     const std::string& rendererName() const { return renderer_; }
@@ -42,6 +48,9 @@ public:
     GLuint WhiteTexture() const { return white_; }
 
     Program& MeshProgram() { return mesh_; }
+    // Runs while this device's context is still current at its end (other GL users free their
+    // objects there).
+    void OnDestroy(std::function<void()> fn) { onDestroy_.push_back(std::move(fn)); }
     GLuint streamVao = 0, streamVbo = 0, streamIbo = 0;
 
     // The off-screen stand-in for the display (Screen::width x Screen::height, with depth).
@@ -56,10 +65,12 @@ public:
 private:
     Device() = default;
     bool Init(std::string& error);
+    bool InitObjects(std::string& error);
     void Destroy();
 
     void* display_ = nullptr;
     void* context_ = nullptr;
+    bool external_ = false;
     std::thread::id thread_;
     std::string version_, renderer_;
     GLuint white_ = 0;
@@ -74,6 +85,7 @@ private:
         int wrap = -1, filter = -1;
     };
     std::unordered_map<const Texture2D*, CachedTexture> textures_;
+    std::vector<std::function<void()>> onDestroy_;
     int uploadsSinceSweep_ = 0;
     void Sweep();
 };

@@ -20,6 +20,13 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
+Color Selectable::CurrentTint() const {
+    if (!IsInteractable()) return colors.disabledColor;
+    if (pointerDown_ && pointerInside_) return colors.pressedColor;
+    if (pointerInside_) return colors.highlightedColor;
+    return colors.normalColor;
+}
+
 void Button::Click() {
     if (IsInteractable()) onClick.Invoke();
 }

@@ -9,7 +9,7 @@
 namespace engine {
 
 // Plays a clip on the engine's clock (real time on the program, virtual time in tests).
-// Headless: nothing is heard, but the play position, the playing state and the samples the
+// With the audio device open (engine/AudioDevice.h) the mixer plays it; either way the play position, the playing state and the samples the
 // source would output right now are kept exactly.
 class AudioSource : public MonoBehaviour {
 public:
@@ -36,6 +36,10 @@ public:
     // while nothing plays.
     void GetOutputData(std::span<float> samples, int channel) const;
 
+    // Changes on every Play, Stop, UnPause and SetTime: a mixer that follows the source takes
+    // its position again from time() then.
+    unsigned playGeneration() const { return generation_; }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -45,6 +49,7 @@ private:
     double RawPosition() const;
     bool Finished(double pos) const;
 
+    unsigned generation_ = 0;
     bool playing_ = false;
     bool paused_ = false;
     double startPos_ = 0.0;   // position when play (or unpause) began

@@ -29,12 +29,19 @@ public:
     void AddOptions(const std::vector<std::string>& texts);
     void RefreshShownValue();
 
+    // The list of options, drawn over the canvas below the dropdown while shown; a tap on an
+    // option picks it and closes the list, a tap elsewhere closes it.
+    void Show() { if (IsInteractable() && !options.empty()) expanded_ = true; }
+    void Hide() { expanded_ = false; }
+    bool IsExpanded() const { return expanded_ && isActiveAndEnabled(); }
+
     // A user's pick of option `index`.
     void Select(int index) { if (IsInteractable()) SetValue(index); }
 
 private:
     void Assign(int value, bool notify);
     int value_ = 0;
+    bool expanded_ = false;
 };
 
 }  // namespace engine

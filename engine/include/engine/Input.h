@@ -17,6 +17,7 @@ enum class KeyCode {
     Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
     LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
     Mouse0, Mouse1, Mouse2,
+    Home, End,
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };

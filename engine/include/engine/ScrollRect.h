@@ -8,7 +8,10 @@
 
 namespace engine {
 
-// A scroll view; positions run 0..1 (vertical 1 is the top).
+// A scroll view; positions run 0..1 (vertical 1 is the top). When drawn, the content is placed
+// from the position (its top at the viewport's top at vertical 1, its bottom at the bottom at 0)
+// and clipped to the viewport (or to the scroll view's own rectangle without one). Drags and the
+// wheel move the position.
 class ScrollRect : public MonoBehaviour {
 public:
     Ref<RectTransform> content;
@@ -16,6 +19,7 @@ public:
     bool horizontal = true;
     bool vertical = true;
     Event<Vector2> onValueChanged;
+    float scrollSensitivity = 1.0f;
 
     Vector2 normalizedPosition() const { return position_; }
     float horizontalNormalizedPosition() const { return position_.x; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/Event.h"
+#include "engine/Object.h"
+#include "engine/RectTransform.h"
 #include "engine/Selectable.h"
 
 namespace engine {
@@ -11,6 +13,12 @@ public:
     float maxValue = 1.0f;
     bool wholeNumbers = false;
     Event<float> onValueChanged;
+    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    Direction direction = Direction::LeftToRight;
+    // Laid out from the value when drawn: the fill spans from the start to the value, the
+    // handle sits at the value.
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
 
     float value() const { return value_; }
     // Clamped to the range (and rounded with whole numbers); notifies when it changes.

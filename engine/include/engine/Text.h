@@ -6,11 +6,25 @@
 
 namespace engine {
 
-// A text label. `text` is what the user sees.
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+// A text label. `text` is what the user sees, laid out in the object's rectangle: wrapped at its
+// width (between words, or between any two CJK characters), aligned by `alignment`; with
+// Truncate, lines after the first that do not fit in the height are left out.
 class Text : public Graphic {
 public:
     std::string text;
     int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float lineSpacing = 1.0f;
 };
 
 }  // namespace engine

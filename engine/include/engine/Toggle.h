@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Event.h"
+#include "engine/Graphic.h"
 #include "engine/Object.h"
 #include "engine/Selectable.h"
 #include "engine/ToggleGroup.h"
@@ -10,6 +11,8 @@ namespace engine {
 class Toggle : public Selectable {
 public:
     Event<bool> onValueChanged;
+    // The check mark: drawn only while the toggle is on.
+    Ref<Graphic> graphic;
 
     bool isOn() const { return isOn_; }
     void SetIsOn(bool value);
