@@ -57,6 +57,10 @@ protected:
     void TearDown() override {
         ShellHooks::SetVoiceSourceFinder(nullptr);
         ShellHooks::SetMaterialStyleSetter(nullptr);
+        ParloraSettings::appInfoResponse.reset();
+        ParloraSettings::appNewsResponse.reset();
+        ParloraSettings::appFunResponse.reset();
+        engine::Application::SetVersion("1.0");
     }
     bool Fetched() {
         return app.RunUntil([&] {

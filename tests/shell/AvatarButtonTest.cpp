@@ -23,6 +23,12 @@ const std::string kInfo = "/api/front/ai/app/info";
 
 class AvatarButton : public ::testing::Test {
 protected:
+    // The start-up replies are process-wide: leave none behind for later tests.
+    ~AvatarButton() override {
+        ParloraSettings::appInfoResponse.reset();
+        ParloraSettings::appNewsResponse.reset();
+        ParloraSettings::appFunResponse.reset();
+    }
     FakeBackend server;
     TestApp app{server.BaseUrl()};
     LogCapture log;

@@ -33,6 +33,14 @@ std::string UpgradeReply(const std::string& version, const std::string& url = "h
 
 class StartupFetches : public ::testing::Test {
 protected:
+    // The start-up replies are process-wide: leave none behind for later tests.
+    ~StartupFetches() override {
+        ParloraSettings::appInfoResponse.reset();
+        ParloraSettings::appNewsResponse.reset();
+        ParloraSettings::appFunResponse.reset();
+        Application::SetVersion("1.0");
+        Application::SetPlatform(RuntimePlatform::LinuxPlayer);
+    }
     FakeBackend server;
     TestApp app{server.BaseUrl()};
     LogCapture log;

@@ -30,6 +30,12 @@ std::string UserReply(int integral = 120, int level = 3) {
 
 class UserCenter : public ::testing::Test {
 protected:
+    // The start-up replies are process-wide: leave none behind for later tests.
+    ~UserCenter() override {
+        ParloraSettings::appInfoResponse.reset();
+        ParloraSettings::appNewsResponse.reset();
+        ParloraSettings::appFunResponse.reset();
+    }
     FakeBackend server;
     TestApp app{server.BaseUrl()};
     LogCapture log;
