@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/Application.h"
@@ -15,6 +16,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Time.h"
 #include "engine/Window.h"
+#include "LocalBackend.h"
 #include "physics/SwayPMXRuntimeGenerate.h"
 #include "scenes/Scenes.h"
 #include "shell/ParloraSettings.h"
@@ -27,11 +29,12 @@ void OnSignal(int) { stopRequested = 1; }
 
 void Usage() {
     std::puts(
-        "usage: parlora [--data-dir PATH] [--base-url URL] [--run-for SECONDS] [--headless] [--window WxH]\n"
+        "usage: parlora [--data-dir PATH] [--base-url URL] [--run-for SECONDS] [--headless] [--window WxH] [--local-backend]\n"
         "  --data-dir  the persistent data folder (default: $PARLORA_DATA_DIR, else ./parlora-data)\n"
         "  --base-url  scheme and host of the back-end server (default: $PARLORA_BASE_URL, else the build's)\n"
         "  --run-for   stop after this many seconds (default: run until interrupted)\n"
         "  --headless  no window and no sound, even when a display is present\n"
+        "  --local-backend  run a local back-end with a sample world on loopback and use it\n"
         "  --window    the window's size in pixels (default: 720x1280)");
 }
 
@@ -40,7 +43,7 @@ void Usage() {
 int main(int argc, char** argv) {
     std::string dataDir, baseUrl;
     double runFor = -1;
-    bool headless = false;
+    bool headless = false, localBackend = false;
     engine::WindowOptions window;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
         else if (arg == "--base-url") baseUrl = value();
         else if (arg == "--run-for") runFor = std::atof(value());
         else if (arg == "--headless") headless = true;
+        else if (arg == "--local-backend") localBackend = true;
         else if (arg == "--window") {
             const std::string size = value();
             if (std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height) != 2 || window.width < 1 ||
@@ -75,6 +79,13 @@ int main(int argc, char** argv) {
 
     if (!dataDir.empty()) engine::Application::SetPersistentDataPath(dataDir);
     engine::PlayerPrefs::Open(engine::Application::persistentDataPath());
+    std::unique_ptr<LocalBackend> local;
+    if (localBackend) {
+        local = std::make_unique<LocalBackend>();
+        baseUrl = local->BaseUrl();
+        engine::Debug::Log("parlora: local back-end at " + baseUrl + "; sign in with phone " + LocalBackend::kPhone +
+                           " and SMS code " + LocalBackend::kCode);
+    }
     ParloraSettings::SetBaseUrl(ParloraSettings::ChooseBaseUrl(baseUrl));
 
     std::signal(SIGINT, OnSignal);

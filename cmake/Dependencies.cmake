@@ -21,6 +21,8 @@ find_package(OpenGL REQUIRED COMPONENTS OpenGL EGL)
 # The window, its input and sound (SDL2), and text (FreeType).
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 find_package(Freetype REQUIRED)
+# The fake back-end's HTTP server.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 add_library(parlora_deps INTERFACE)
 target_link_libraries(parlora_deps INTERFACE

@@ -1,5 +1,7 @@
 #include "scenes/LoginScene.h"
 
+#include "scenes/Layout.h"
+
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -33,6 +35,7 @@ Parts Build(engine::Scene& scene) {
     Parts parts;
     BuildCamera(scene, parts);
     BuildLoginPanel(scene, parts);
+    SceneLayout::Login(parts.canvas);
     return parts;
 }
 

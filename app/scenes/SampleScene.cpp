@@ -1,5 +1,7 @@
 #include "scenes/SampleScene.h"
 
+#include "scenes/Layout.h"
+
 #include <memory>
 
 #include "character/LoadVRMPanelScript.h"
@@ -47,6 +49,7 @@ Parts Build(engine::Scene& scene) {
     BuildAccountArea(scene, parts);
     BuildSettingsPanel(scene, parts);
     Connect(parts);
+    SceneLayout::Sample(parts.canvas);
     return parts;
 }
 

@@ -153,7 +153,9 @@ struct Walker {
                 clipped = true;
             }
         }
-        for (Graphic* g : go->GetComponents<Graphic>()) {
+        // A graphic is laid out by its own RectTransform; one without is neither drawn nor hit.
+        const bool laidOut = go->GetComponent<RectTransform>() != nullptr;
+        for (Graphic* g : laidOut ? go->GetComponents<Graphic>() : std::vector<Graphic*>{}) {
             if (!g->enabled()) continue;
             Item item;
             item.graphic = g;

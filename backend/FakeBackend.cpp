@@ -8,15 +8,26 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+
+namespace {
+FakeBackend::ProblemHandler& Problems() {
+    static FakeBackend::ProblemHandler handler = [](const std::string& problem) {
+        std::fprintf(stderr, "FakeBackend: %s\n", problem.c_str());
+    };
+    return handler;
+}
+void Problem(const std::string& text) { Problems()(text); }
+}  // namespace
+
+void FakeBackend::SetProblemHandler(ProblemHandler handler) { Problems() = std::move(handler); }
 
 // ---- Reply ----
 
@@ -239,7 +250,7 @@ FakeBackend::FakeBackend() : impl_(std::make_unique<Impl>()) {
     impl_->server.set_keep_alive_max_count(1);  // one request per connection: nothing idles at Stop
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) {
-        ADD_FAILURE() << "FakeBackend could not bind to 127.0.0.1";
+        Problem("could not bind to 127.0.0.1");
         return;
     }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
@@ -302,6 +313,6 @@ ReceivedRequest FakeBackend::Last(const std::string& path) const {
     std::lock_guard lock(impl_->mutex);
     for (auto it = impl_->received.rbegin(); it != impl_->received.rend(); ++it)
         if (it->path == path) return *it;
-    ADD_FAILURE() << "FakeBackend received no request to " << path;
+    Problem("received no request to " + path);
     return {};
 }

@@ -1,0 +1,132 @@
+#include "LocalBackend.h"
+
+#include <lame/lame.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <engine/Json.h>
+
+namespace {
+
+using engine::json::Dump;
+using engine::json::Value;
+
+constexpr const char* kApi = "/api/front";
+
+std::string Envelope(int code, const std::string& message, const Value& data = "") {
+    return Dump(Value{{"code", code}, {"message", message}, {"data", data}});
+}
+
+struct Character {
+    int npcId;
+    const char* name;
+    const char* sex;
+    int favor;
+};
+
+const Character kCharacters[] = {{1, "小樱", "0", 60}, {2, "阿凛", "0", 35}, {3, "千夏", "0", 80}};
+
+const char* kReplies[] = {"你好呀，今天过得怎么样？", "嗯嗯，我在听呢。", "真有意思！再多讲一点吧。",
+                          "我也这么觉得～", "要不要一起去散步？"};
+
+Value NpcEntry(const Character& c) {
+    return Value{{"npcId", c.npcId},     {"name", c.name},       {"sex", 0},           {"modify", 0},
+                 {"pos", ""},            {"imagepath", ""},      {"modelpath", "0"},   {"voiceid", 1},
+                 {"favorPercent", c.favor}, {"stickie", 0}};
+}
+
+// A second of a soft two-note tone as MP3 (LAME, mono, 22050 Hz, with its info frame).
+std::string ToneMp3() {
+    constexpr int rate = 22050, frames = rate;
+    std::vector<short> pcm(frames);
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double hz = i < frames / 2 ? 523.25 : 659.25;
+        const double envelope = std::min(1.0, std::min(t, 1.0 - t) * 20.0);
+        pcm[static_cast<std::size_t>(i)] = static_cast<short>(8000.0 * envelope * std::sin(2 * M_PI * hz * t));
+    }
+    lame_global_flags* lame = lame_init();
+    lame_set_in_samplerate(lame, rate);
+    lame_set_out_samplerate(lame, rate);
+    lame_set_num_channels(lame, 1);
+    lame_set_mode(lame, MONO);
+    lame_set_brate(lame, 64);
+    lame_set_quality(lame, 7);
+    lame_init_params(lame);
+    std::vector<unsigned char> out(static_cast<std::size_t>(1.25 * frames + 7200) + 7200);
+    int n = lame_encode_buffer(lame, pcm.data(), pcm.data(), frames, out.data(), static_cast<int>(out.size()));
+    if (n < 0) n = 0;
+    const int tail = lame_encode_flush(lame, out.data() + n, static_cast<int>(out.size()) - n);
+    if (tail > 0) n += tail;
+    unsigned char tag[2880];
+    const std::size_t tagSize = lame_get_lametag_frame(lame, tag, sizeof tag);
+    if (tagSize > 0 && tagSize <= static_cast<std::size_t>(n)) std::memcpy(out.data(), tag, tagSize);
+    lame_close(lame);
+    return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+struct LocalBackend::World {
+    std::mutex mutex;
+    std::string token;  // the signed-in session's token; empty before the first login
+    int turns = 0;
+    std::string tone = ToneMp3();
+};
+
+LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
+    auto world = world_;
+    auto path = [](const char* p) { return std::string(kApi) + p; };
+    server_.On("GET", path("/app/info/agreement"), Reply::Json(Envelope(200, "{}")));
+    server_.On("POST", path("/phone/sendCode"), [](const ReceivedRequest& r) {
+        if (r.Query("phone") != kPhone) return Reply::Json(Envelope(400, "该手机号未注册，请使用 13800000000"));
+        return Reply::Json(Envelope(200, "验证码已发送"));
+    });
+    server_.On("POST", path("/login/mobile"), [world](const ReceivedRequest& r) {
+        auto body = r.Json();
+        if (!body || !body->is_object() || body->value("phone", "") != kPhone || body->value("captcha", "") != kCode)
+            return Reply::Json(Envelope(400, "手机号或验证码错误"));
+        std::lock_guard lock(world->mutex);
+        world->token = "local-token-" + std::to_string(world->turns + 1);
+        return Reply::Json(Dump(Value{{"code", 200},
+                                      {"message", ""},
+                                      {"data", {{"token", world->token}, {"uid", 1}, {"nikeName", "体验用户"},
+                                                {"phone", kPhone}, {"email", ""}}}}));
+    });
+    // The token check of a later start: any token of this run's login passes.
+    server_.On("GET", path("/user"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        if (world->token.empty() || r.Header("Authori-zation") != world->token)
+            return Reply::Json(Envelope(401, "未登录"), 200);
+        return Reply::Json(Dump(Value{{"code", 200},
+                                      {"message", ""},
+                                      {"data", {{"uid", 1}, {"nickname", "体验用户"}, {"phone", kPhone}}}}));
+    });
+    server_.On("GET", path("/v2/user/npc/simpleList"), [](const ReceivedRequest&) {
+        Value list = Value::array();
+        for (const auto& c : kCharacters) list.push_back(NpcEntry(c));
+        const auto n = static_cast<int>(list.size());
+        return Reply::Json(Envelope(200, "", Value{{"page", 1}, {"limit", 20}, {"totalPage", 1}, {"total", n}, {"list", list}}));
+    });
+    server_.On("POST", path("/user/npc/getinfo"), [](const ReceivedRequest& r) {
+        auto body = r.Json();
+        const int id = body && body->is_object() ? body->value("npcId", 1) : 1;
+        const Character* found = &kCharacters[0];
+        for (const auto& c : kCharacters)
+            if (c.npcId == id) found = &c;
+        Value npc = NpcEntry(*found);
+        npc["calluser"] = "你";
+        return Reply::Json(Envelope(200, Dump(npc)));
+    });
+    server_.On("POST", path("/user/npc/avatar/get"), Reply::Status(404));
+    server_.On("POST", path("/ai/chat/text"), [world](const ReceivedRequest&) {
+        std::lock_guard lock(world->mutex);
+        const char* answer = kReplies[world->turns++ % (sizeof kReplies / sizeof *kReplies)];
+        Value doc = {{"answer", answer}, {"emo", 10}, {"mode", 0}, {"isGroup", 0}};
+        return Reply::Json(Envelope(200, Dump(doc)));
+    });
+    server_.On("POST", path("/ai/chat/tts"), [world](const ReceivedRequest&) { return Reply::Bytes(world->tone, "audio/mpeg"); });
+}
