@@ -15,6 +15,7 @@
 #include "engine/AudioClip.h"
 #include "engine/AudioDevice.h"
 #include "engine/AudioSource.h"
+#include "engine/Debug.h"
 #include "engine/GameObject.h"
 
 using namespace engine;
@@ -143,3 +144,14 @@ TEST_F(AudioDeviceTest, TwoSourcesMixAndStoppedOrMutedOnesAreSilent) {
 }
 
 }  // namespace
+
+TEST(AudioDeviceOpen, ADeviceThatDoesNotOpenLeavesItSilentWithOneLine) {
+    engine::LogCapture log;
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(AudioDevice::Open());
+    ::unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(AudioDevice::isOpen());
+    EXPECT_EQ(log.Count(LogType::Log), 1);
+    EXPECT_TRUE(log.Contains("Audio: no sound device"));
+    AudioDevice::Sync();  // nothing to do, nothing breaks
+}
