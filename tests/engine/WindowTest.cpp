@@ -11,6 +11,9 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
+#include "engine/Dropdown.h"
+#include "engine/Slider.h"
+#include "engine/Toggle.h"
 #include "engine/EventSystem.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -279,6 +282,67 @@ TEST_F(WindowTest, DragScrollsTheListAndItIsClippedToItsViewport) {
     for (int y : {10, 59, 181, 230}) EXPECT_FALSE(Ink(colourAt(160, y))) << y;
     Click(160, 170);
     EXPECT_EQ(clicks[3], 1);
+}
+
+TEST_F(WindowTest, SliderToggleAndDropdownFollowThePointerAndShowTheirState) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* sgo = GameObject::Create("Slider", canvas->transform());
+    Place(sgo, 20, 20, 200, 20);
+    sgo->AddComponent<Image>()->color = Color(0.2f, 0.2f, 0.2f, 1);
+    auto* slider = sgo->AddComponent<Slider>();
+    GameObject* fill = GameObject::Create("Fill", sgo->transform());
+    auto* frt = fill->AddComponent<RectTransform>();
+    frt->anchorMin = {0, 0};
+    frt->anchorMax = {0, 1};
+    frt->sizeDelta = {0, 0};
+    fill->AddComponent<Image>()->color = Color(0, 1, 0, 1);
+    slider->fillRect = frt;
+
+    GameObject* tgo = GameObject::Create("Toggle", canvas->transform());
+    Place(tgo, 260, 20, 40, 40);
+    tgo->AddComponent<Image>()->color = Color(0.2f, 0.2f, 0.2f, 1);
+    auto* toggle = tgo->AddComponent<Toggle>();
+    GameObject* check = GameObject::Create("Check", tgo->transform());
+    Place(check, 10, 10, 20, 20);
+    auto* mark = check->AddComponent<Image>();
+    mark->color = Color(1, 0, 0, 1);
+    toggle->graphic = mark;
+
+    GameObject* dgo = GameObject::Create("Dropdown", canvas->transform());
+    Place(dgo, 20, 180, 200, 40);
+    dgo->AddComponent<Image>();
+    auto* dropdown = dgo->AddComponent<Dropdown>();
+    dropdown->AddOptions({"流畅", "均衡", "高清"});
+    std::vector<int> picked;
+    dropdown->onValueChanged.AddListener([&](int v) { picked.push_back(v); });
+    app.Step(1.0 / 60);
+    auto colourAt = [&](int x, int y) { return Pixels()[static_cast<std::size_t>(y * kW + x)]; };
+    EXPECT_EQ(colourAt(280, 40), Color32(51, 51, 51, 255));  // off: no check mark
+
+    // The slider follows a press and a drag; its fill reaches the value.
+    PushButton(SDL_MOUSEBUTTONDOWN, 70, 30);
+    PushMove(170, 30);
+    PushButton(SDL_MOUSEBUTTONUP, 170, 30);
+    app.Step(1.0 / 60);
+    EXPECT_NEAR(slider->value(), 0.75f, 0.01f);
+    EXPECT_EQ(colourAt(160, 30), Color32(0, 255, 0, 255));
+    EXPECT_EQ(colourAt(175, 30), Color32(51, 51, 51, 255));
+
+    Click(280, 40);
+    EXPECT_TRUE(toggle->isOn());
+    app.Step(1.0 / 60);
+    EXPECT_EQ(colourAt(280, 40), Color32(255, 0, 0, 255));
+
+    // The list opens below the dropdown; a tap on a row picks it and closes the list.
+    Click(120, 200);
+    ASSERT_TRUE(dropdown->IsExpanded());
+    Click(120, 180 - 40 * 2 - 20);  // the third row
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(picked, std::vector<int>{2});
+    Click(120, 200);
+    Click(300, 230);  // elsewhere: closes without a pick
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(picked, std::vector<int>{2});
 }
 
 }  // namespace
