@@ -27,28 +27,16 @@
 #include "shell/GlobalValue.h"
 #include "shell/ParloraSettings.h"
 #include "shell/Response.h"
+#include "shell/ServerRequest.h"
 
 namespace fs = std::filesystem;
 using engine::GameObject;
 
 namespace {
 
-const std::string kConnectFailed = "连接服务器失败。原因：";
 const engine::Vector3 kOffScreen{10000.0f, 10000.0f, 10000.0f};
 
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// The request convention: the stored token, read now, in "Authori-zation".
-void SetToken(engine::WebRequest& request) {
-    request.SetRequestHeader("Authori-zation", engine::PlayerPrefs::GetString(GlobalConstants::KEY_USER_TOKEN));
-}
-
-// A transfer that failed: no connection, or an HTTP error status.
-bool TransferFailed(const engine::WebRequest& request) {
-    using R = engine::WebRequest::Result;
-    return request.result() == R::ConnectionError || request.result() == R::ProtocolError ||
-           request.result() == R::DataProcessingError;
-}
 
 // Turns obj to face the main camera horizontally.
 void FaceMainCamera(engine::Transform* obj) {
@@ -62,14 +50,10 @@ void FaceMainCamera(engine::Transform* obj) {
 // The avatar picture: a direct address by GET without the token, else the avatar request by id.
 engine::Task<std::shared_ptr<engine::Sprite>> FetchAvatar(std::string imagepath, int npcId, bool direct) {
     engine::WebRequest request;
-    if (direct) {
-        request = engine::WebRequest::Get(imagepath);
-    } else {
-        request = engine::WebRequest::PostForm(ParloraSettings::USER_NPC_AVATAR_GET_URL, {{"npcId", std::to_string(npcId)}});
-        SetToken(request);
-    }
+    if (direct) request = ServerRequest::Get(imagepath, {.withToken = false});
+    else request = ServerRequest::PostForm(ParloraSettings::USER_NPC_AVATAR_GET_URL, {{"npcId", std::to_string(npcId)}});
     co_await request.Send();
-    if (!request.Succeeded()) co_return nullptr;
+    if (!ServerRequest::TransferSucceeded(request)) co_return nullptr;
     co_return GlobalNPCScript::SpriteFromBytes(request.data());
 }
 
@@ -188,18 +172,17 @@ engine::Routine GlobalNPCScript::SequentialLoadStartNpc(std::function<void()> ca
 
 engine::Routine GlobalNPCScript::GetUserNpcRequest(ObjectCallback callback) {
     const int page = std::max(1, engine::PlayerPrefs::GetInt(GlobalConstants::KEY_USER_NPC_LIST_PAGE_NUM, 1));
-    auto request = engine::WebRequest::Get(ParloraSettings::USER_NPC_SIMPLE_LIST_URL + "?page=" + std::to_string(page) +
-                                           "&limit=" + std::to_string(GlobalConstants::DEFAULT_PAGE_LIMIT));
-    SetToken(request);
+    auto request = ServerRequest::Get(ServerRequest::Url(
+        ParloraSettings::USER_NPC_SIMPLE_LIST_URL,
+        {{"page", std::to_string(page)}, {"limit", std::to_string(GlobalConstants::DEFAULT_PAGE_LIMIT)}}));
     co_await request.Send();
 
     auto fail = [&](const std::string& error) {
         HideLoadingView();
-        engine::Debug::LogError("GetUserNpcRequest error: " + error);
-        engine::Toast::Show(kConnectFailed + error);
+        ServerRequest::ReportFailure(error);
         if (callback) callback(nullptr);
     };
-    if (TransferFailed(request)) {
+    if (!ServerRequest::TransferSucceeded(request)) {
         fail(request.error());
         co_return;
     }
@@ -244,16 +227,12 @@ engine::Routine GlobalNPCScript::GetUserNpcRequest(ObjectCallback callback) {
 }
 
 engine::Routine GlobalNPCScript::GetUserNpcInfoRequest(int npcId, NpcCallback callback) {
-    auto request = engine::WebRequest::Post(ParloraSettings::USER_NPC_GETINFO_URL,
-                                            engine::json::Write(UserNPCInfoRequest(npcId)), "application/json");
-    SetToken(request);
-    request.SetRequestHeader("Content-Type", "application/json");
+    auto request = ServerRequest::PostRecord(ParloraSettings::USER_NPC_GETINFO_URL, UserNPCInfoRequest(npcId));
     co_await request.Send();
     HideLoadingView();
     std::optional<Npc> npc;
-    if (TransferFailed(request)) {
-        engine::Debug::LogError("GetUserNpcInfoRequest error: " + request.error());
-        engine::Toast::Show(kConnectFailed + request.error());
+    if (!ServerRequest::TransferSucceeded(request)) {
+        ServerRequest::ReportFailure(request);
     } else {
         auto reply = engine::json::Read<Response>(request.text());
         if (reply && reply->code == 200) npc = engine::json::Read<Npc>(reply->message);

@@ -13,17 +13,12 @@
 #include "shell/GlobalConstants.h"
 #include "shell/RequestUtil.h"
 #include "shell/Response.h"
+#include "shell/ServerRequest.h"
 #include "shell/StringUtil.h"
 
 using engine::Debug;
 
 namespace {
-
-bool TransferFailed(const engine::WebRequest& request) {
-    using R = engine::WebRequest::Result;
-    return request.result() == R::ConnectionError || request.result() == R::ProtocolError ||
-           request.result() == R::DataProcessingError;
-}
 
 bool IsWebAddress(const std::string& url) {
     auto lower = url.substr(0, 8);
@@ -105,10 +100,11 @@ void LoginScript::SendCode() {
 }
 
 engine::Routine LoginScript::SendCodeRequest(std::string phone) {
-    auto request = engine::WebRequest::Post(ParloraSettings::SEND_CODE_URL + "?phone=" + phone, "", "application/json");
-    request.SetRequestHeader("Content-Type", "application/json");
+    auto request = ServerRequest::PostEmpty(
+        ServerRequest::Url(ParloraSettings::SEND_CODE_URL, {{"phone", ServerRequest::EscapeQueryValue(phone)}}),
+        {.withToken = false});
     co_await request.Send();
-    if (TransferFailed(request)) {
+    if (!ServerRequest::TransferSucceeded(request)) {
         Debug::Log("Send code request error: " + request.error());
         EnableSendCode();
         co_return;
@@ -176,10 +172,9 @@ engine::Routine LoginScript::LoginRequest(std::string phone, std::string code) {
         }
     } pending{engine::Ref<LoginScript>(this)};
     LoginData body{phone, code, ParloraSettings::PLAT_ANDROID};
-    auto request = engine::WebRequest::Post(ParloraSettings::LOGIN_URL, engine::json::Write(body), "application/json");
-    request.SetRequestHeader("Content-Type", "application/json");
+    auto request = ServerRequest::PostRecord(ParloraSettings::LOGIN_URL, body, {.withToken = false});
     co_await request.Send();
-    if (TransferFailed(request)) {
+    if (!ServerRequest::TransferSucceeded(request)) {
         Debug::Log("Login request error: " + request.error());
         SetError("ERROR: " + request.error());
         co_return;
@@ -220,9 +215,9 @@ void LoginScript::CloseClick() { gameObject()->SetActive(!gameObject()->activeSe
 void LoginScript::RequestAgreementUrl() { StartCoroutine(GetAgreementUrl()); }
 
 engine::Routine LoginScript::GetAgreementUrl() {
-    auto request = engine::WebRequest::Get(ParloraSettings::APP_USER_AGREEMENT);
+    auto request = ServerRequest::Get(ParloraSettings::APP_USER_AGREEMENT, {.withToken = false});
     co_await request.Send();
-    if (request.result() == engine::WebRequest::Result::ConnectionError) {
+    if (!ServerRequest::NoConnectionError(request)) {
         Debug::Log("GetAgreementUrl Error: " + request.error());
         co_return;
     }
