@@ -9,6 +9,7 @@
 #include "chat/ChatSample.h"
 #include "engine/Button.h"
 #include "engine/InputField.h"
+#include "engine/Permission.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
 #include "engine/Text.h"
@@ -237,6 +238,9 @@ TEST_F(StartUp, TheFirstEntryWhenTheLastIdIsMissingAndNoGreetingWhenAutoStartIsO
     EXPECT_EQ(GlobalNPCScript::chattingNPC->GetComponent<NPCProperty>()->npcId, 7);
     EXPECT_EQ(server.Count(kText), 0);
     EXPECT_EQ(server.Count(kInfo), 0);  // no extra slots saved
+    auto& permissions = dynamic_cast<engine::IPermissionService::Granting&>(engine::Services::Get<engine::IPermissionService>());
+    EXPECT_EQ(permissions.requested, (std::vector<std::string>{"android.permission.READ_EXTERNAL_STORAGE",
+                                                               "android.permission.WRITE_EXTERNAL_STORAGE"}));
 }
 
 TEST_F(StartUp, EveryListFailureEndsStartUpAndLeavesTheAppUsable) {
