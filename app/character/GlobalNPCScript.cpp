@@ -8,7 +8,6 @@
 #include "character/BlinkController.h"
 #include "character/ModelResourceTracker.h"
 #include "character/NPCAnimator.h"
-#include "character/VRMBlendShapeProxy.h"
 #include "engine/Animator.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -23,6 +22,7 @@
 #include "engine/Toast.h"
 #include "engine/Transform.h"
 #include "engine/WebRequest.h"
+#include "model/VRMBlendShapeProxy.h"
 #include "shell/GlobalConstants.h"
 #include "shell/GlobalValue.h"
 #include "shell/ParloraSettings.h"
@@ -613,14 +613,16 @@ void GlobalNPCScript::setTargetNPCEmo(GameObject* targetNpcObj, int emo) {
     const bool joy = (emo >= 10 && emo <= 19) || emo == 50;
     const bool angry = emo >= 20 && emo <= 29;
     const bool sorrow = emo >= 30 && emo <= 39;
-    if (auto* proxy = targetNpcObj->GetComponent<VRMBlendShapeProxy>()) {
+    if (auto* proxy = targetNpcObj->GetComponent<VRM::VRMBlendShapeProxy>()) {
+        using VRM::BlendShapeKey;
+        using VRM::BlendShapePreset;
         for (auto preset : {BlendShapePreset::Neutral, BlendShapePreset::Joy, BlendShapePreset::Angry, BlendShapePreset::Sorrow})
-            proxy->AccumulateValue(preset, 0.0f);
-        proxy->AccumulateValue(joy ? BlendShapePreset::Joy
-                               : angry ? BlendShapePreset::Angry
-                               : sorrow ? BlendShapePreset::Sorrow
-                                        : BlendShapePreset::Neutral,
-                               1.0f);
+            proxy->SetValue(BlendShapeKey::CreateFromPreset(preset), 0.0f);
+        const auto shown = joy ? BlendShapePreset::Joy
+                           : angry ? BlendShapePreset::Angry
+                           : sorrow ? BlendShapePreset::Sorrow
+                                    : BlendShapePreset::Neutral;
+        proxy->SetValue(BlendShapeKey::CreateFromPreset(shown), 1.0f);
         proxy->Apply();
         return;
     }

@@ -12,6 +12,7 @@
 #include "engine/Random.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "model/MMDModel.h"
+#include "model/VRMBlendShapeProxy.h"
 
 using engine::GameObject;
 using testsupport::PmxWriter;
@@ -136,6 +137,26 @@ TEST_F(Emotion, AModelWithoutTheSmileMorphStillPausesAndResumesBlinking) {
     EXPECT_TRUE(blink->isPause);
     GlobalNPCScript::setChattingNPCEmo(0);
     EXPECT_FALSE(blink->isPause);
+}
+
+TEST_F(Emotion, AVrmModelShowsThePresetOfTheCode) {
+    using VRM::BlendShapeKey;
+    using VRM::BlendShapePreset;
+    auto* proxy = engine::GameObject::Create("vrm")->AddComponent<VRM::VRMBlendShapeProxy>();
+    const BlendShapePreset presets[] = {BlendShapePreset::Neutral, BlendShapePreset::Joy, BlendShapePreset::Angry,
+                                        BlendShapePreset::Sorrow};
+    for (auto p : presets) proxy->clips.push_back({BlendShapeKey::CreateFromPreset(p), false, {}, {}});
+    auto values = [&] {
+        std::vector<float> v;
+        for (auto p : presets) v.push_back(proxy->GetValue(BlendShapeKey::CreateFromPreset(p)));
+        return v;
+    };
+    GlobalNPCScript::setTargetNPCEmo(proxy->gameObject(), 50);
+    EXPECT_EQ(values(), (std::vector<float>{0, 1, 0, 0}));
+    GlobalNPCScript::setTargetNPCEmo(proxy->gameObject(), 22);
+    EXPECT_EQ(values(), (std::vector<float>{0, 0, 1, 0}));
+    GlobalNPCScript::setTargetNPCEmo(proxy->gameObject(), 100);
+    EXPECT_EQ(values(), (std::vector<float>{1, 0, 0, 0}));
 }
 
 TEST_F(Emotion, NoCurrentCharacterKeepsTheCodeAtZero) {
