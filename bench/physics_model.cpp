@@ -1,14 +1,22 @@
-// bench_physics_model MODEL: builds the bone physics of a real model file and times one
-// physics step of its controller while the model sways. Prints one JSON line.
+// bench_physics_model MODEL [MOTION]: builds the bone physics of a real model file and times one
+// physics step of its controller while the model sways. With MOTION, the model is then built by
+// the loader and plays the whole motion: a second line gives the deepest overlap of a chain
+// point's sphere with a collider it collides with, in millimetres, per collider group.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "../tests/physics/DanceOverlap.h"
 #include "../tests/physics/PmxScene.h"
+#include "engine/Application.h"
 #include "engine/Player.h"
 #include "model/ModelReader.h"
+#include "model/PMXModelLoader.h"
 #include "physics/SwayChainProcessor.h"
 #include "physics/SwayColliderReader.h"
 #include "physics/SwayRuntimeController.h"
@@ -16,25 +24,74 @@
 using Clock = std::chrono::steady_clock;
 using SwayRuntime::Mono::SwayChainProcessor;
 using SwayRuntime::Mono::SwayColliderReader;
-using SwayRuntime::Mono::SwayPMXRuntimeGenerate;
+
 using SwayRuntime::Mono::SwayRuntimeController;
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_physics_model MODEL\n");
-        return 2;
+namespace {
+
+struct LoadHost : engine::MonoBehaviour {
+    std::optional<engine::Transform*> result;
+    engine::Routine Run(std::string path) { result = co_await PMXModelLoader::LoadPMXModel(path, nullptr); }
+};
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
     }
+    return out + "\"";
+}
+
+int Dance(const std::string& model, const std::string& motion) {
+    engine::Application::SetPersistentDataPath(std::filesystem::temp_directory_path().string());
     engine::PlayerOptions options;
     options.fixedDeltaTime = 1.0f / 60.0f;
     engine::Player player(options);
-    auto raw = Figura::Reader::ModelReader::LoadMmdModel(argv[1], {});
+    SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register();
+    physics_test::HoldPhysicsOfBuiltModels();
+    auto* host = engine::GameObject::Create("LoadHost")->AddComponent<LoadHost>();
+    host->StartCoroutine(host->Run(model));
+    player.RunUntil([&] { return host->result.has_value(); }, 120);
+    engine::Transform* root = host->result.value_or(nullptr);
+    if (!root) {
+        std::fprintf(stderr, "cannot load %s\n", model.c_str());
+        return 1;
+    }
+    auto t0 = Clock::now();
+    physics_test::DanceResult r = physics_test::DanceOn(root, motion, [&](double dt) { player.Step(dt); });
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::string groups;
+    for (auto& [group, g] : r.overlapByGroup) {
+        char line[512];
+        std::snprintf(line, sizeof line, "%s{\"group\":%d,\"deepest_mm\":%.2f,\"where\":%s,\"point_steps_over_0_1_mm\":%d}",
+                      groups.empty() ? "" : ",", group, g.deepestMm, JsonString(g.where).c_str(), g.overlapping);
+        groups += line;
+    }
+    std::printf(
+        "{\"case\":\"physics_dance\",\"motion\":%s,\"steps\":%d,\"point_steps_touching\":%d,"
+        "\"deepest_overlap_mm\":%.2f,\"groups\":[%s],\"real_seconds\":%.2f,\"real_time_ratio\":%.3f}\n",
+        JsonString(motion).c_str(), r.steps, r.contacts, r.deepestOverlapMm, groups.c_str(), seconds,
+        r.steps > 0 ? seconds / (r.steps / 60.0) : 0.0);
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+int Sway(const char* path) {
+    engine::PlayerOptions options;
+    options.fixedDeltaTime = 1.0f / 60.0f;
+    engine::Player player(options);
+    auto raw = Figura::Reader::ModelReader::LoadMmdModel(path, {});
     if (!raw) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "cannot read %s\n", path);
         return 1;
     }
     physics_test::PmxScene scene(raw);
     auto t0 = Clock::now();
-    SwayPMXRuntimeGenerate::Generate(scene.view);
+    SwayRuntime::Mono::SwayPMXRuntimeGenerate::Generate(scene.view);
     double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 
     int points = 0, chains = 0, colliders = 0;
@@ -83,4 +140,15 @@ int main(int argc, char** argv) {
         points, chains, colliders, buildMs, step, 100.0 * step / frameUs, controller->stepsRun(), read,
         read > 0 ? step / read : 0.0);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_physics_model MODEL [MOTION]\n");
+        return 2;
+    }
+    if (int rc = Sway(argv[1]); rc != 0 || argc < 3) return rc;
+    return Dance(argv[1], argv[2]);
 }

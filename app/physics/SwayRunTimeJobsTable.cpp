@@ -171,38 +171,55 @@ void PointUpdate::Execute(int index) {
 
     if (isCollision) {
         const Vector3 r(p.radius, p.radius, p.radius);
+        // A push out of one collider can leave the point inside another met before it (a hand
+        // and its forearm, an arm against the chest): while one update has pushed the point out
+        // of two or more colliders, the colliders are met again, up to kCollisionPasses times.
+        int firstPushed = -1;
+        bool several = false;
+        bool pushed = false;
+        auto collideWith = [&](int c) {
+            const CollideFunc f = pReadColliders[c].collideFunc;
+            if (!CollideProcess(pReadWriteColliders[c], p, s,
+                                f == CollideFunc::InsideLimit || f == CollideFunc::InsideNoLimit))
+                return;
+            if (f != CollideFunc::OutsideLimit && f != CollideFunc::InsideLimit) return;  // a push of speed only
+            pushed = true;
+            if (firstPushed < 0) firstPushed = c;
+            else if (c != firstPushed) several = true;
+        };
         auto collide = [&](int c) {
             const ColliderRead& cr = pReadColliders[c];
             if (!cr.isOpen) return;
             bool insideMode = cr.collideFunc == CollideFunc::InsideLimit || cr.collideFunc == CollideFunc::InsideNoLimit;
             bool overlap = cr.AABB.Overlaps(s.position - r, s.position + r);
-            if (overlap != insideMode) CollideProcess(pReadWriteColliders[c], p, s, insideMode);
+            if (overlap != insideMode) collideWith(c);
         };
-        if (pColliderLists && pColliderLists->BoundsReady()) {
-            // Four entries tested at once; after each hit the rest of the four are tested again
-            // from where the point now stands, so hits come in list order as one by one.
-            const ColliderMaskLists& lists = *pColliderLists;
-            const ColliderMaskLists::Bounds bounds = lists.GatheredBounds();
-            const int last = lists.Last(index);
-            for (int j = lists.First(index); j < last; j += 4) {
-                unsigned hits = Hits4(bounds, j, s.position - r, s.position + r);
-                while (hits != 0) {
-                    const int i = std::countr_zero(hits);
-                    const int c = lists.Collider(j + i);
-                    const CollideFunc f = pReadColliders[c].collideFunc;
-                    CollideProcess(pReadWriteColliders[c], p, s,
-                                   f == CollideFunc::InsideLimit || f == CollideFunc::InsideNoLimit);
-                    hits = Hits4(bounds, j, s.position - r, s.position + r) & (0xEu << i) & 0xFu;
+        for (int pass = 0; pass < kCollisionPasses; ++pass) {
+            pushed = false;
+            if (pColliderLists && pColliderLists->BoundsReady()) {
+                // Four entries tested at once; after each hit the rest of the four are tested again
+                // from where the point now stands, so hits come in list order as one by one.
+                const ColliderMaskLists& lists = *pColliderLists;
+                const ColliderMaskLists::Bounds bounds = lists.GatheredBounds();
+                const int last = lists.Last(index);
+                for (int j = lists.First(index); j < last; j += 4) {
+                    unsigned hits = Hits4(bounds, j, s.position - r, s.position + r);
+                    while (hits != 0) {
+                        const int i = std::countr_zero(hits);
+                        collideWith(lists.Collider(j + i));
+                        hits = Hits4(bounds, j, s.position - r, s.position + r) & (0xEu << i) & 0xFu;
+                    }
                 }
+            } else if (pColliderLists && pColliderLists->Ready()) {
+                const ColliderMaskLists& lists = *pColliderLists;
+                const int last = lists.Last(index);
+                for (int j = lists.First(index); j < last; ++j)
+                    if (lists.Collider(j) >= 0) collide(lists.Collider(j));
+            } else {
+                for (int c = 0; c < colliderCount; ++c)
+                    if ((p.colliderMask & pReadColliders[c].colliderChoice) != 0) collide(c);
             }
-        } else if (pColliderLists && pColliderLists->Ready()) {
-            const ColliderMaskLists& lists = *pColliderLists;
-            const int last = lists.Last(index);
-            for (int j = lists.First(index); j < last; ++j)
-                if (lists.Collider(j) >= 0) collide(lists.Collider(j));
-        } else {
-            for (int c = 0; c < colliderCount; ++c)
-                if ((p.colliderMask & pReadColliders[c].colliderChoice) != 0) collide(c);
+            if (!pushed || !several) break;
         }
     }
     // A value that is not a number never enters the state: the point keeps its last good place.
@@ -283,23 +300,21 @@ void PointUpdate::OptimeizeForce(const PointRead& p, PointReadWrite& s) const {
     s.deltaPosition *= std::min(ratio, 1.0f) / ratio;
 }
 
-void PointUpdate::CollideProcess(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
+bool PointUpdate::CollideProcess(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
                                  bool insideMode) const {
     switch (c.colliderType) {
         case ColliderType::Sphere:
-            ClacPowerWhenCollision(c, p, s, s.position - c.position, c.size.x + p.radius);
-            break;
+            return ClacPowerWhenCollision(c, p, s, s.position - c.position, c.size.x + p.radius);
         case ColliderType::Capsule: {
             Vector3 nearest = ConstrainToSegment(s.position, c.position, c.direction * c.size.y);
-            ClacPowerWhenCollision(c, p, s, s.position - nearest, c.size.x + p.radius);
-            break;
+            return ClacPowerWhenCollision(c, p, s, s.position - nearest, c.size.x + p.radius);
         }
         case ColliderType::OBB: {
             Vector3 local = InverseOf(c.rotation) * (s.position - c.position);
             Vector3 half = c.size + Vector3(p.radius, p.radius, p.radius);
             bool inside = local.x >= -half.x && local.x <= half.x && local.y >= -half.y && local.y <= half.y &&
                      local.z >= -half.z && local.z <= half.z;
-            if (inside == insideMode) return;
+            if (inside == insideMode) return false;
             Vector3 push;
             if (insideMode) {
                 push = ClampPerAxis(local, -half, half) - local;
@@ -315,19 +330,21 @@ void PointUpdate::CollideProcess(const ColliderReadWrite& c, const PointRead& p,
                 else push.y = d.y;
             }
             DistributionPower(c, p, s, c.rotation * push);
-            break;
+            return true;
         }
     }
+    return false;
 }
 
-void PointUpdate::ClacPowerWhenCollision(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
+bool PointUpdate::ClacPowerWhenCollision(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
                                          const Vector3& push, float reach) const {
     float a = push.sqrMagnitude();
     int func = static_cast<int>(c.collideFunc);
-    if (a == 0.0f || func < 1 || func > 4) return;
+    if (a == 0.0f || func < 1 || func > 4) return false;
     bool outside = c.collideFunc == CollideFunc::OutsideLimit || c.collideFunc == CollideFunc::OutsideNoLimit;
-    if (outside ? a > reach * reach : a < reach * reach) return;
+    if (outside ? a > reach * reach : a < reach * reach) return false;
     DistributionPower(c, p, s, push * (reach / std::sqrt(a) - 1.0f));
+    return a != reach * reach;
 }
 
 void PointUpdate::DistributionPower(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,

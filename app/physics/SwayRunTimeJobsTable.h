@@ -93,6 +93,9 @@ struct PointUpdate {
 
     void Execute(int index);
 
+    // How many times one update meets the colliders at most while they push the point back and forth.
+    static constexpr int kCollisionPasses = 8;
+
 private:
     void EvaluatePosition(const PointRead& p, PointReadWrite& s) const;
     void UpdateSwayrig(const PointRead& p, PointReadWrite& s) const;
@@ -101,8 +104,9 @@ private:
     void UpdateFreeze(const PointRead& p, PointReadWrite& s) const;
     void UpdateExternalForce(const PointRead& p, PointReadWrite& s) const;
     void OptimeizeForce(const PointRead& p, PointReadWrite& s) const;
-    void CollideProcess(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s, bool insideMode) const;
-    void ClacPowerWhenCollision(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
+    // Each returns whether the point was pushed.
+    bool CollideProcess(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s, bool insideMode) const;
+    bool ClacPowerWhenCollision(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
                                 const engine::Vector3& push, float reach) const;
     void DistributionPower(const ColliderReadWrite& c, const PointRead& p, PointReadWrite& s,
                            const engine::Vector3& push) const;

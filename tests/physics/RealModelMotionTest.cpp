@@ -5,6 +5,7 @@
 #include <map>
 
 #include "../model/ModelBuildSupport.h"
+#include "DanceOverlap.h"
 #include "ModelFixtures.h"
 #include "PmxScene.h"
 #include "RegisteredPhysics.h"
@@ -75,133 +76,14 @@ float Farthest(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
     return worst;
 }
 
-// How deep a point lies inside a collider, in metres (0 or less outside), and the collider's
-// radius (its smallest half size for a box).
-struct Depth {
-    float depth = -1, radius = 0;
-    float share() const { return radius > 0 ? depth / radius : 0; }
-};
-
-Depth DepthIn(engine::Collider* c, const Vector3& p) {
-    if (auto* s = dynamic_cast<engine::SphereCollider*>(c)) {
-        float r = s->worldRadius();
-        return {r - (p - s->worldCenter()).magnitude(), r};
-    }
-    if (auto* k = dynamic_cast<engine::CapsuleCollider*>(c)) {
-        Vector3 a, b;
-        float r = 0;
-        k->WorldSegment(a, b, r);
-        Vector3 ab = b - a;
-        float len2 = ab.sqrMagnitude();
-        float t = len2 > 0 ? std::clamp(Vector3::Dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        return {r - (p - (a + ab * t)).magnitude(), r};
-    }
-    if (auto* x = dynamic_cast<engine::BoxCollider*>(c)) {
-        Vector3 centre, half;
-        Quaternion rot;
-        x->WorldBox(centre, half, rot);
-        Vector3 local = Quaternion::Inverse(rot) * (p - centre);
-        float inside = std::min({half.x - std::fabs(local.x), half.y - std::fabs(local.y), half.z - std::fabs(local.z)});
-        return {inside, std::min({half.x, half.y, half.z})};
-    }
-    return {};
-}
-
-// Forearms and hands: thin and the fastest parts of a dance.
-bool IsForearmOrHand(const std::string& colliderName) {
-    for (const char* part : {"ひじ", "肘", "手"})
-        if (colliderName.find(part) != std::string::npos) return true;
-    return false;
-}
-
-struct DanceResult {
-    float deepest = 0;  // share of the collider's radius, trunk, head, legs and upper arms
-    std::string where;
-    float deepestLimb = 0;  // the same for forearms and hands
-    std::string whereLimb;
-    uint64_t poseHash = 1469598103934665603ull;
-    std::map<std::string, int> deepPairs;
-    int contacts = 0;  // point-steps with a point's sphere touching a collider
-    int steps = 0;
-};
-
-// After every physics step: how deep the chain points lie in the colliders they collide with,
-// where those colliders stand at that step, and a hash of every bone's pose.
-struct DanceProbe : engine::MonoBehaviour {
-    SwayRuntimeController* controller = nullptr;
-    std::vector<std::pair<engine::Collider*, int>> colliders;
-    std::vector<Transform*> bones;
-    DanceResult* r = nullptr;
-    bool measuring = false;
-
-    engine::Routine Watch() {
-        for (;;) {
-            engine::WaitForFixedUpdate step;
-            co_await step;
-            if (measuring) Measure();
-        }
-    }
-
-    void Measure() {
-        auto& k = *controller->Swaykernel;
-        for (int i = 0; i < k.pointCount(); ++i) {
-            const PointRead& p = k.pointReadNativeArray[i];
-            if (p.fixedIndex == i) continue;
-            Vector3 at = k.pointReadWriteListNativeArray[i].position * controller->scale;
-            for (auto& [c, mask] : colliders) {
-                if ((p.colliderMask & mask) == 0) continue;
-                Depth d = DepthIn(c, at);
-                if (d.depth > -p.radius * controller->scale) ++r->contacts;
-                if (d.share() > 0.1f) ++r->deepPairs[c->gameObject()->name];
-                bool limb = IsForearmOrHand(c->gameObject()->name);
-                float& deepest = limb ? r->deepestLimb : r->deepest;
-                if (d.share() > deepest) {
-                    deepest = d.share();
-                    (limb ? r->whereLimb : r->where) = "point " + std::to_string(i) + " in " + c->gameObject()->name +
-                                                      " at step " + std::to_string(r->steps);
-                }
-            }
-        }
-        for (Transform* t : bones) {
-            Quaternion q = t->localRotation();
-            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&q);
-            for (size_t b = 0; b < sizeof q; ++b) r->poseHash = (r->poseHash ^ bytes[b]) * 1099511628211ull;
-        }
-        ++r->steps;
-    }
-};
-
 // The whole dance through the motion player on the model as the loader builds it.
 DanceResult Dance(const std::string& model, const std::string& motion) {
-    DanceResult r;
     TestApp app(SixtyHertz());
     Registered registered;
+    HoldPhysicsOfBuiltModels();
     auto* root = modelbuild_test::Await<Transform*>(app, [model] { return PMXModelLoader::LoadPMXModel(model, nullptr); });
-    if (!root) return r;
-    auto* controller = root->gameObject()->GetComponent<SwayRuntimeController>();
-    if (!controller) return r;
-    auto reader = std::make_shared<RendoVMDReader::VMDReader>(motion);
-    auto* dancer = root->gameObject()->AddComponent<RendoVMDPlayer>();
-    app.Step(1.0 / 60);
-    dancer->Play(reader);
-    app.Step(1.0 / 60);
-    dancer->Pause();
-    app.RunFor(2.0);  // settle in the first pose
-
-    auto* probe = engine::GameObject::Create("DanceProbe")->AddComponent<DanceProbe>();
-    probe->controller = controller;
-    probe->r = &r;
-    for (auto* c : root->GetComponentsInChildren<SwayColliderReader>(true))
-        if (auto* collider = c->gameObject()->GetComponent<engine::Collider>())
-            probe->colliders.emplace_back(collider, static_cast<int>(c->colliderMask));
-    for (Transform* t : root->GetComponentsInChildren<Transform>(true)) probe->bones.push_back(t);
-    probe->StartCoroutine(probe->Watch());
-    probe->measuring = true;
-    dancer->Play();
-    const int limit = reader->FrameCount * 2 + 120;
-    for (int f = 0; f < limit && !dancer->IsEnd; ++f) app.Step(1.0 / 60);
-    probe->measuring = false;
-    return r;
+    if (!root) return {};
+    return DanceOn(root, motion, [&](double dt) { app.Step(dt); });
 }
 
 }  // namespace
@@ -256,7 +138,8 @@ TEST(RealModelMotion, GravityAloneLeavesTheStillModelsStillForAMinute) {
 }
 
 // wavefile_v2.vmd through the motion player: the hands sweep through the skirt and the hair, the
-// chains touch the body, and no point ends a physics step inside a collider it collides with.
+// chains touch the body, and no point ends a physics step inside a collider it collides with,
+// nor its sphere deeper than a few millimetres.
 TEST(RealModelMotion, DancingKeepsChainPointsOutOfTheBodyAndRepeatsExactly) {
     PARLORA_REQUIRE_FIXTURE(model, kUniform);
     PARLORA_REQUIRE_FIXTURE(motion, "motions/wavefile/wavefile_v2.vmd");
@@ -267,12 +150,18 @@ TEST(RealModelMotion, DancingKeepsChainPointsOutOfTheBodyAndRepeatsExactly) {
                 "%.4f of the collider's radius (%s); forearms and hands %.4f (%s)\n",
                 first.steps, first.contacts, first.deepest, first.where.c_str(), first.deepestLimb, first.whereLimb.c_str());
     for (auto& [name, n] : first.deepPairs) std::printf("  point-steps deeper than a tenth in %s: %d\n", name.c_str(), n);
+    for (auto& [group, g] : first.overlapByGroup)
+        std::printf("  collider group %d: deepest sphere overlap %.2f mm (%s), %d point-steps over 0.1 mm\n", group,
+                    g.deepestMm, g.where.c_str(), g.overlapping);
     EXPECT_GT(first.contacts, 100);
     EXPECT_LT(first.deepest, 0.1f) << first.where;
     EXPECT_LT(first.deepestLimb, 0.1f) << first.whereLimb;
+    // Points collide with their own radius: a sphere may be squeezed between two colliders, no more.
+    for (auto& [group, g] : first.overlapByGroup) EXPECT_LT(g.deepestMm, 5.0f) << "group " << group << " " << g.where;
     EXPECT_EQ(first.steps, second.steps);
     EXPECT_EQ(first.contacts, second.contacts);
     EXPECT_EQ(first.poseHash, second.poseHash);
     EXPECT_EQ(first.deepest, second.deepest);
     EXPECT_EQ(first.deepestLimb, second.deepestLimb);
+    EXPECT_EQ(first.deepestOverlapMm, second.deepestOverlapMm);
 }
