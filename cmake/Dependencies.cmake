@@ -8,6 +8,7 @@ find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 # Zip archives; glTF files for the VRM loader.
 # (pkg-config: the package's CMake file names tools it does not install.)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
@@ -27,7 +28,7 @@ pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(parlora_deps INTERFACE)
 target_link_libraries(parlora_deps INTERFACE
   Threads::Threads nlohmann_json::nlohmann_json CURL::libcurl SQLite::SQLite3
-  OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE
+  OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB PkgConfig::MPG123 PkgConfig::SNDFILE PkgConfig::SAMPLERATE
   PkgConfig::LIBZIP TinyGLTF::TinyGLTF
   ${MP3LAME_LIBRARY} Boost::boost OpenGL::OpenGL OpenGL::EGL
   PkgConfig::SDL2 Freetype::Freetype)

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
   libboost-dev zlib1g-dev libzip-dev libtinygltf-dev
-  libmpg123-dev libmp3lame-dev libsndfile1-dev libstb-dev libglm-dev
+  libmpg123-dev libmp3lame-dev libsndfile1-dev libsamplerate0-dev libstb-dev libglm-dev
   libegl-dev libopengl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
   libsdl2-dev libfreetype-dev fonts-wqy-microhei xvfb xauth
   python3

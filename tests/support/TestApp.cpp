@@ -9,6 +9,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/QualitySettings.h"
 #include "engine/SceneManager.h"
+#include "engine/Screen.h"
 #include "engine/Services.h"
 #include "shell/ParloraSettings.h"
 
@@ -22,6 +23,10 @@ TestApp::TestApp(engine::PlayerOptions options) {
     engine::Input::Reset();
     engine::Application::SetTargetFrameRate(-1);
     engine::QualitySettings::Reset();
+    engine::Screen::width = 1920;
+    engine::Screen::height = 1080;
+    engine::Screen::orientation = engine::ScreenOrientation::LandscapeLeft;
+    engine::Screen::sleepTimeout = engine::SleepTimeout::SystemSetting;
     options.virtualClock = true;
     player_.emplace(options);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "engine/MonoBehaviour.h"
+#include "engine/Object.h"
 
 namespace engine {
+
+class Camera;
 
 class Canvas : public MonoBehaviour {
 public:
@@ -10,6 +13,9 @@ public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     int sortingOrder = 0;
     bool overrideSorting = false;
+    // In ScreenSpaceCamera mode: the camera it renders in front of, and how far in front.
+    Ref<Camera> worldCamera;
+    float planeDistance = 100.0f;
 };
 
 }  // namespace engine

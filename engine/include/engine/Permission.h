@@ -1,6 +1,6 @@
 #pragma once
-// The phone's run-time permissions. The stand-in grants every permission that is requested and
-// records the requests.
+// The phone's run-time permissions. The stand-in grants every permission that is requested, unless
+// told that the user refuses it, and records the requests.
 #include <set>
 #include <string>
 #include <vector>
@@ -24,9 +24,15 @@ public:
     bool HasUserAuthorizedPermission(const std::string& permission) override { return granted.count(permission) > 0; }
     void RequestUserPermission(const std::string& permission) override {
         requested.push_back(permission);
+        if (!refused.count(permission)) granted.insert(permission);
+    }
+    // Granted from now on (as from the system settings).
+    void Grant(const std::string& permission) {
+        refused.erase(permission);
         granted.insert(permission);
     }
     std::set<std::string> granted;
+    std::set<std::string> refused;  // the user refuses these when asked
     std::vector<std::string> requested;
 };
 
@@ -34,6 +40,8 @@ class Permission {
 public:
     static inline const std::string ExternalStorageRead = "android.permission.READ_EXTERNAL_STORAGE";
     static inline const std::string ExternalStorageWrite = "android.permission.WRITE_EXTERNAL_STORAGE";
+    static inline const std::string Microphone = "android.permission.RECORD_AUDIO";
+    static inline const std::string Camera = "android.permission.CAMERA";
 
     static bool HasUserAuthorizedPermission(const std::string& permission) {
         return Services::Get<IPermissionService>().HasUserAuthorizedPermission(permission);
