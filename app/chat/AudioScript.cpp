@@ -3,6 +3,8 @@
 #include <lame/lame.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <stdexcept>
@@ -43,8 +45,10 @@ bool AudioScript::SaveWavFile(const std::shared_ptr<engine::AudioClip>& audioCli
     Put32(out, 2 * n);
     std::vector<char> pcm(2 * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-        // Scaled and truncated towards zero, without clamping.
-        auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<int>(samples[i] * 32767.0f)));
+        // Clamped to -1..1, scaled and truncated towards zero: a loud sample saturates instead
+        // of wrapping round to the other sign.
+        float x = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
+        auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<int>(x * 32767.0f)));
         pcm[2 * i] = static_cast<char>(v & 0xff);
         pcm[2 * i + 1] = static_cast<char>(v >> 8);
     }

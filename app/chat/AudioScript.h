@@ -16,7 +16,8 @@ public:
     // The LAME average-bit-rate preset in kbit/s.
     static int getLameBitRate(AudioBitRate bitRate) { return bitRate == AudioBitRate::ABR_8 ? 8 : 16; }
 
-    // 16-bit PCM WAV of the whole clip, replacing any file. File errors throw std::runtime_error.
+    // 16-bit PCM WAV of the whole clip (samples clamped to -1..1), replacing any file. File errors
+    // throw std::runtime_error.
     static bool SaveWavFile(const std::shared_ptr<engine::AudioClip>& audioClip, const std::string& path);
     // Reads the WAV file and writes it as MP3 in its own channels and rate. Errors throw.
     static void WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, AudioBitRate bitRate);

@@ -317,10 +317,25 @@ void ChatSample::AcceptClip(std::shared_ptr<AudioClip> clip) {
     std::string folder = engine::Application::persistentDataPath();
     std::string wavPath = folder + "/" + baseName + ".wav";
     std::string mp3Path = folder + "/" + baseName + ".mp3";
-    AudioScript::SaveWavFile(clip, wavPath);
-    AudioScript::WaveToMP3(wavPath, mp3Path, AudioScript::sSTTAudioBitRate);
+    // No recording (no microphone) or a file that cannot be written ends like a failed upload.
+    std::string failure = clip ? "" : "No recording";
+    if (clip) {
+        try {
+            AudioScript::SaveWavFile(clip, wavPath);
+            AudioScript::WaveToMP3(wavPath, mp3Path, AudioScript::sSTTAudioBitRate);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
     std::error_code ec;
     fs::remove(wavPath, ec);
+    if (!failure.empty()) {
+        fs::remove(mp3Path, ec);
+        std::string text = "语音识别失败: " + failure;
+        if (m_InputWord) m_InputWord->SetText(text);
+        engine::Toast::Show(text);
+        return;
+    }
     StartCoroutine(PostSTT(mp3Path, "mp3"));
 }
 
