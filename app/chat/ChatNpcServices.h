@@ -31,13 +31,6 @@ public:
     virtual std::string chattingNPCActPath() { return ""; }
     // The character record on an object; nullopt when it carries none.
     virtual std::optional<NpcInfo> GetNpcProperty(engine::GameObject* /*npc*/) { return std::nullopt; }
-    // The record of the character selected in the 2D scene; nullopt when none.
-    virtual std::optional<NpcInfo> selectNpcProperty() { return std::nullopt; }
-    // The names of every character in the chat, for the chat panel's name label; empty when the
-    // character manager has none to give.
-    virtual std::string RefreshChatNpcNamesText() { return ""; }
-    // No character is current any more (the 2D chat panel's exit).
-    virtual void ClearChattingNPC() {}
     // The extra characters' objects in their dictionary's order.
     virtual std::vector<engine::GameObject*> exChatingNpcs() { return {}; }
 

@@ -12,7 +12,7 @@ std::optional<ChatNpcServices::NpcInfo> NpcServicesAdapter::GetNpcProperty(engin
     if (!engine::IsAlive(npc)) return std::nullopt;
     auto* property = npc->GetComponent<NPCProperty>();
     if (!property) return std::nullopt;
-    return NpcInfo{property->npcId, property->name};
+    return NpcInfo{property->npcId, property->name, property->calluser, property->voiceid};
 }
 
 std::vector<engine::GameObject*> NpcServicesAdapter::exChatingNpcs() {

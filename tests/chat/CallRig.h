@@ -10,6 +10,7 @@
 #include "chat/UIManager.h"
 #include "chat/VadReceiver.h"
 #include "engine/Canvas.h"
+#include "engine/Permission.h"
 #include "engine/RawImage.h"
 #include "engine/RectTransform.h"
 #include "engine/Transform.h"
@@ -34,7 +35,13 @@ struct CallRig : VoiceRig {
             engine::BuildScope scope;
             Build();
         }
+        // A user who allowed the microphone and the camera before.
+        Permissions().Grant(engine::Permission::Microphone);
+        Permissions().Grant(engine::Permission::Camera);
         app.Step(0.02);
+    }
+    static engine::IPermissionService::Granting& Permissions() {
+        return dynamic_cast<engine::IPermissionService::Granting&>(engine::Services::Get<engine::IPermissionService>());
     }
     void Build() {
         using engine::GameObject;

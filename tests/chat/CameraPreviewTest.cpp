@@ -154,8 +154,9 @@ TEST(CameraPreview, NoCameraNoPermissionOrNoPictureLeavesItBlack) {
     rig.preview->Hide();
 
     // Without the permission the preview stays black; a later grant starts it on the next frame.
-    auto& permissions = engine::Permission::StandIn();
-    permissions.Withhold(engine::Permission::Camera, false);
+    auto& permissions = rig.Permissions();
+    permissions.granted.erase(engine::Permission::Camera);
+    permissions.refused.insert(engine::Permission::Camera);
     auto* fresh = engine::GameObject::Create("Preview2")->AddComponent<CameraPreview>();
     rig.app.Step(0.02);
     EXPECT_TRUE(fresh->cameraPermissionRequested);

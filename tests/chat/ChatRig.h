@@ -56,7 +56,7 @@ public:
     engine::GameObject* Add(const std::string& name, int npcId) {
         auto* go = engine::GameObject::Create(name);
         go->AddComponent<engine::AudioSource>();
-        properties[go] = {npcId, name};
+        properties[go] = {npcId, name, "", 0};
         return go;
     }
 };

@@ -34,7 +34,7 @@ struct RecordingNpcs : ChatNpcServices {
     std::optional<NpcInfo> GetNpcProperty(engine::GameObject* npc) override {
         auto it = ids.find(npc);
         if (it == ids.end()) return std::nullopt;
-        return NpcInfo{it->second, "npc"};
+        return NpcInfo{it->second, "npc", "", 0};
     }
     std::vector<engine::GameObject*> exChatingNpcs() override { return extras; }
     void setChattingNPCEmo(int emo) override { emotions.push_back(emo); }

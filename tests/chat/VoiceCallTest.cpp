@@ -80,8 +80,9 @@ TEST(VoiceCall, EachUtteranceOfARealVoiceIsHeardUploadedAndAnsweredWithListening
 TEST(VoiceCall, ARefusedMicrophoneToastsUntilGrantedThenTheDialogOpensByItself) {
     CallRig rig;
     rig.Microphone()->SetInput(std::vector<float>(16000, 0.0f), 16000);
-    auto& permissions = engine::Permission::StandIn();
-    permissions.Withhold(engine::Permission::Microphone, false);
+    auto& permissions = rig.Permissions();
+    permissions.granted.clear();
+    permissions.refused.insert(engine::Permission::Microphone);
     rig.phone->_phoneBtn->Click();
     EXPECT_EQ(permissions.requested, std::vector<std::string>{engine::Permission::Microphone});
     rig.app.RunFor(0.1);
