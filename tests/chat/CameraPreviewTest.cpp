@@ -132,8 +132,8 @@ TEST(CameraPreview, ThePictureKeepsItsAspectTurnsWithTheCameraAndGoesToTheTopRig
         EXPECT_NEAR(rect->rect().height, c.expectH, 0.5f) << c.width << "x" << c.height;
         EXPECT_NEAR(rig.picture->transform()->localEulerAngles().z, c.expectAngle, 0.01f) << c.rotation;
         EXPECT_FLOAT_EQ(rig.picture->transform()->localScale().x, c.expectScaleX);
-        EXPECT_NEAR(rect->anchoredPosition.x, 1080.0f / 2 - c.expectW / 2 - 10, 0.5f);
-        EXPECT_NEAR(rect->anchoredPosition.y, 1920.0f / 2 - c.expectH / 2 - 20, 0.5f);
+        EXPECT_NEAR(rect->anchoredPosition.x, c.screenW / 2.0f - c.expectW / 2 - 10, 0.5f);  // a root canvas fills the screen
+        EXPECT_NEAR(rect->anchoredPosition.y, c.screenH / 2.0f - c.expectH / 2 - 20, 0.5f);
     }
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "engine/Camera.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 
 namespace engine {
-
-class Camera;
 
 class Canvas : public MonoBehaviour {
 public:
