@@ -1,4 +1,4 @@
-#include "chat/AudioMouthController.h"
+#include "character/AudioMouthController.h"
 
 #include <algorithm>
 #include <array>
