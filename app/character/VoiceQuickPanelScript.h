@@ -1,9 +1,15 @@
 #pragma once
 
 #include "engine/MonoBehaviour.h"
+#include "engine/Text.h"
 
-// The chat screen's voice label, refreshed when the current character changes. The panel itself derives from this base; the base does nothing.
+// The chat screen's label with the current character's voice: sex, language and name from the
+// voice catalogue.
 class VoiceQuickPanelScript : public engine::MonoBehaviour {
 public:
-    virtual void refreshVoiceText() {}
+    engine::Ref<engine::Text> voiceText;
+
+    void Start() override;
+    void OnEnable() override;
+    virtual void refreshVoiceText();
 };
