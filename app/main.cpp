@@ -11,6 +11,9 @@
 #include "engine/Application.h"
 #include "engine/AudioDevice.h"
 #include "engine/Debug.h"
+#include "engine/Microphone.h"
+#include "engine/Services.h"
+#include "engine/WebCamTexture.h"
 #include "engine/Player.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/SceneManager.h"
@@ -30,18 +33,21 @@ void OnSignal(int) { stopRequested = 1; }
 void Usage() {
     std::puts(
         "usage: parlora [--data-dir PATH] [--base-url URL] [--run-for SECONDS] [--headless] [--window WxH] [--local-backend]\n"
+        "              [--microphone FILE] [--camera FILE]\n"
         "  --data-dir  the persistent data folder (default: $PARLORA_DATA_DIR, else ./parlora-data)\n"
         "  --base-url  scheme and host of the back-end server (default: $PARLORA_BASE_URL, else the build's)\n"
         "  --run-for   stop after this many seconds (default: run until interrupted)\n"
         "  --headless  no window and no sound, even when a display is present\n"
         "  --local-backend  run a local back-end with a sample world on loopback and use it\n"
-        "  --window    the window's size in pixels (default: 720x1280)");
+        "  --window    the window's size in pixels (default: 720x1280)\n"
+        "  --microphone  a WAV or MP3 file the microphone hears from each recording's start\n"
+        "  --camera    a PNG or JPEG picture the (back) camera shows");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dataDir, baseUrl;
+    std::string dataDir, baseUrl, microphoneFile, cameraFile;
     double runFor = -1;
     bool headless = false, localBackend = false;
     engine::WindowOptions window;
@@ -59,6 +65,8 @@ int main(int argc, char** argv) {
         else if (arg == "--run-for") runFor = std::atof(value());
         else if (arg == "--headless") headless = true;
         else if (arg == "--local-backend") localBackend = true;
+        else if (arg == "--microphone") microphoneFile = value();
+        else if (arg == "--camera") cameraFile = value();
         else if (arg == "--window") {
             const std::string size = value();
             if (std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height) != 2 || window.width < 1 ||
@@ -101,6 +109,19 @@ int main(int argc, char** argv) {
 
     // A window and sound when a display is there; headless otherwise.
     if (!headless && engine::Window::Open(window)) engine::AudioDevice::Open();
+
+    if (!microphoneFile.empty()) {
+        auto microphone = std::make_shared<engine::IMicrophone::Feed>();
+        std::string error;
+        if (microphone->SetInputFile(microphoneFile, &error)) engine::Services::Set<engine::IMicrophone>(microphone);
+        else engine::Debug::LogError("parlora: --microphone: " + error);
+    }
+    if (!cameraFile.empty()) {
+        auto cameras = std::make_shared<engine::ICameraDevices::Feed>();
+        std::string error;
+        if (cameras->AddDevice({"Camera", false}, cameraFile, 0, 0.5, &error)) engine::Services::Set<engine::ICameraDevices>(cameras);
+        else engine::Debug::LogError("parlora: --camera: " + error);
+    }
 
     SwayRuntime::Mono::SwayPMXRuntimeGenerate::Register();
     Scenes::RegisterScenes();

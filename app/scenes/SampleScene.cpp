@@ -48,6 +48,7 @@ Parts Build(engine::Scene& scene) {
     BuildCharacterManager(scene, parts);
     BuildAccountArea(scene, parts);
     BuildSettingsPanel(scene, parts);
+    BuildVoice(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

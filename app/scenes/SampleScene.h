@@ -56,6 +56,8 @@ void BuildCharacterManager(engine::Scene& scene, Parts& parts);
 void BuildAccountArea(engine::Scene& scene, Parts& parts);
 // The settings panel (closed) and what applies the stored settings at start.
 void BuildSettingsPanel(engine::Scene& scene, Parts& parts);
+// Push-to-talk, hands-free calls, the camera preview and the chat panels' components.
+void BuildVoice(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 
