@@ -357,18 +357,13 @@ void GlobalNPCScript::LoadServerModel(int npcId, const std::string& modelpath, G
             if (kind == "pmx") LoadPMXAndReplace(cached, npcObj, isExNpc, std::move(callback));
             else if (callback) callback(nullptr);
         } else {
-            DownloadNPCModel(npcId, npcObj, isExNpc, std::move(callback));
+            DownloadNPCModel(npcId, npcObj, isExNpc, std::move(callback), fileName);
         }
         return;
     }
     const std::string cached = modelDir + "/" + fileName;
     if (!fileName.empty() && fs::is_regular_file(cached, ec)) LoadVRMAndReplace(cached, npcObj, isExNpc, std::move(callback));
-    else DownloadNPCModel(npcId, npcObj, isExNpc, std::move(callback));
-}
-
-void GlobalNPCScript::DownloadNPCModel(int npcId, GameObject* /*npcObj*/, bool /*isExNpc*/, ObjectCallback callback) {
-    engine::Debug::LogWarning("DownloadNPCModel: no model download for npcId=" + std::to_string(npcId));
-    if (callback) callback(nullptr);
+    else DownloadNPCModel(npcId, npcObj, isExNpc, std::move(callback), fileName);
 }
 
 void GlobalNPCScript::LoadPMXAndReplace(const std::string& path, GameObject* srcNPC, bool isExNpc, ObjectCallback callback) {
@@ -382,6 +377,12 @@ void GlobalNPCScript::LoadVRMAndReplace(const std::string& path, GameObject* src
 engine::Routine GlobalNPCScript::BuildAndReplace(std::string path, engine::Ref<GameObject> srcNPC, bool isExNpc, bool vrm,
                                                  ObjectCallback callback) {
     const int serial = isExNpc ? 0 : ++currentLoadSerial_;
+    // An extra character goes to the slot asked for when it was chosen.
+    int slot = exNpcIndex;
+    if (auto it = exSlotFor_.find(srcNPC.get()); it != exSlotFor_.end()) {
+        slot = it->second;
+        exSlotFor_.erase(it);
+    }
     GameObject* built = nullptr;
     if (vrmLoader) {
         if (vrm) built = co_await vrmLoader->LoadVRM(path, srcNPC.get());
@@ -398,7 +399,7 @@ engine::Routine GlobalNPCScript::BuildAndReplace(std::string path, engine::Ref<G
         if (built) replaceChattingNPC(built, path);
     } else {
         ReleaseNpcObject(srcNPC.get());
-        if (built) AdjustExNpcInfo(built, exNpcIndex);
+        if (built) AdjustExNpcInfo(built, slot);
     }
     if (callback) callback(built);
 }
@@ -519,6 +520,7 @@ void GlobalNPCScript::LoadExNpc(const std::optional<Npc>& npc, GameObject* npcOb
         StartCoroutine(LoadAvatarImageInner(*npc, selectExNpcAvatarImage));
     updateNPCProperty(npcObj, *npc);
     if (StartsWith(npc->modelpath, "/")) {
+        if (npcObj) exSlotFor_[npcObj] = exNpcIndex;
         LoadServerModel(npc->npcId, npc->modelpath, npcObj, true, std::move(callback));
         return;
     }

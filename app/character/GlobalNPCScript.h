@@ -25,6 +25,7 @@
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 #include "engine/Vector3.h"
+#include "engine/WebRequest.h"
 #include "shell/LoadingViewScript.h"
 
 class GlobalNPCScript : public engine::MonoBehaviour {
@@ -105,9 +106,19 @@ public:
     // built and swapped in, a missing one is downloaded first.
     void LoadServerModel(int npcId, const std::string& modelpath, engine::GameObject* npcObj, bool isExNpc,
                          ObjectCallback callback);
-    // Fetches a model kept on the server into the model folder and builds it; this manager keeps
-    // none and calls back with nothing.
-    void DownloadNPCModel(int npcId, engine::GameObject* npcObj, bool isExNpc, ObjectCallback callback);
+    // Fetches a model kept on the server into the model folder under `modelFileName` (the name
+    // the cache lookup uses; "" takes the reply's file name), unpacks an archive and builds it.
+    void DownloadNPCModel(int npcId, engine::GameObject* npcObj, bool isExNpc, ObjectCallback callback,
+                          std::string modelFileName = "");
+    engine::Routine PostNPCModelUrlGetRequest(int npcId, engine::Ref<engine::GameObject> npcObj, bool isExNpc,
+                                              ObjectCallback callback, std::string modelFileName);
+    engine::Routine GetNPCModelRequest(std::string url, engine::Ref<engine::GameObject> npcObj, bool isExNpc,
+                                       ObjectCallback callback, std::string modelFileName = "");
+    // The file name of the reply's "Content-Disposition" as one safe segment, else "output.vrm".
+    static std::string GetFilenameFromResponse(const engine::WebRequest& request);
+    // Writes the bytes to the model folder; the path, or nullopt (logged) on failure.
+    static std::optional<std::string> saveModelData(int npcId, const std::string& filename,
+                                                    const std::vector<std::uint8_t>& data);
     void LoadPMXAndReplace(const std::string& path, engine::GameObject* srcNPC, bool isExNpc, ObjectCallback callback);
     void LoadVRMAndReplace(const std::string& path, engine::GameObject* srcNPC, bool isExNpc, ObjectCallback callback);
     void ReleaseNpcObject(engine::GameObject* npcObj);
@@ -154,6 +165,8 @@ public:
 private:
     engine::Routine BuildAndReplace(std::string path, engine::Ref<engine::GameObject> srcNPC, bool isExNpc, bool vrm,
                                     ObjectCallback callback);
+    // The slot each extra character's off-screen object was asked for, until its build ends.
+    std::map<const engine::GameObject*, int> exSlotFor_;
     // Counts the builds asked for the current character, so a late one does not replace a newer one.
     int currentLoadSerial_ = 0;
     // Counts the avatar loads of the current character.

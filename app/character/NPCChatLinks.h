@@ -31,6 +31,8 @@ public:
     virtual ~NPCPerformer() = default;
     virtual bool present() const { return true; }
     virtual bool isDancing() const = 0;
+    // Takes another character as the performer's (a running performance stops first).
+    virtual void UpdateNPC(engine::GameObject* /*npc*/) {}
 };
 
 // A hub component C with the members above.

@@ -1,17 +1,78 @@
 #pragma once
-
+// The viewer: turns model files into character objects. It copies a chosen local model into the
+// model cache under its MD5 digest, builds PMX models through the model loader and VRM models
+// through the VRM loader, equips every built character from the template (tag, box collider,
+// audio source, record, animator component, lip sync) and keeps the custom scene model.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Quaternion.h"
+#include "engine/Routine.h"
 #include "engine/Task.h"
+#include "engine/Vector3.h"
+#include "shell/LoadingViewScript.h"
+#include "shell/SelectDialog.h"
 
-// The viewer that builds PMX and VRM character models. This base builds nothing: each build
-// completes with no object, so the current character stays.
+class GlobalNPCScript;
+#include "character/NpcModelSelect.h"
+
 class ViewerUI : public engine::MonoBehaviour {
 public:
-    // The character object built from a cached .pmx file, equipped from srcNPC; null on failure.
+    engine::Ref<GlobalNPCScript> globalNPCScript;
+    engine::Ref<LoadingViewScript> _loadingViewScript;
+    engine::Ref<SelectDialog> _selectDialog;
+    engine::Ref<NpcModelSelect> npcModelSelect;
+    engine::Ref<engine::GameObject> _defaultSceneObject;
+    engine::Vector3 defaultPosition;
+    engine::Quaternion defaultRotation = engine::Quaternion::Euler(0.0f, 90.0f, 0.0f);
+    // Options of the VRM build.
+    bool m_useUrpMaterial = false;
+    bool m_useAsync = true;
+    bool m_useFastSpringBone = false;
+    // A model file named on the command line, built as VRM when the viewer starts.
+    static inline std::string commandLineModelPath;
+
+    // The code pages offered for a zip import.
+    static const std::vector<std::string>& ZipEncodingChoices();
+
+    void Start() override;
+
+    // Pickers: modelType 0 character, 1 scene.
+    void OnOpenClicked(const std::string& initPath, int modelType);
+    void OnOpenClickedAndroid(const std::string& initPath);
+    void OnOpenClickedAndroidLoadScene(const std::string& initPath);
+
+    // Copies (each ends with its own replacement; the loading view is hidden at the end).
+    void CopyLoadLocalPMXALL(const std::string& path, int modelType, bool reCopy = false);
+    void CopyLoadLocalPMX(const std::string& path, bool reCopy = false);
+    void CopyLoadLocalPMXScene(const std::string& path, bool autoShow);
+    void CopyLoadLocalVRM(const std::string& path);
+    void CopyLoadLocalZip(const std::string& path, int modelType = 0);
+    engine::Routine CopyLoadLocalZipImpl(std::string path, int modelType, std::string encodeName);
+
+    // Builds; each completes with the built object or null.
     virtual engine::Task<engine::GameObject*> LoadPMX(std::string path, engine::GameObject* srcNPC);
-    // The same for a .vrm file.
+    engine::Task<engine::GameObject*> LoadPMXScene(std::string path, bool autoShow);
     virtual engine::Task<engine::GameObject*> LoadVRM(std::string path, engine::GameObject* srcNPC);
+    engine::Task<engine::GameObject*> LoadPathAsync(std::string path);
+    engine::Task<engine::GameObject*> LoadBytesAsync(std::string path, std::vector<std::uint8_t> bytes);
+
+    // Equipment.
+    void copyComponentsAndTag(engine::GameObject* sourceObject, engine::GameObject* targetObject);
+    static void loadAnimator(engine::GameObject* root, const std::string& actAnim);
+
+private:
+    engine::Routine PickCharacterModel(std::string initPath);
+    engine::Routine PickSceneModel(std::string initPath);
+    engine::Routine CopyLoadLocalPMXRoutine(std::string path, bool reCopy);
+    engine::Routine CopyLoadLocalPMXSceneRoutine(std::string path, bool autoShow);
+    engine::Routine CopyLoadLocalVRMRoutine(std::string path);
+    engine::Routine BuildCommandLineModel(std::string path);
+    // The character a build is equipped from: the current one, else the template.
+    engine::GameObject* SourceCharacter() const;
+    void ShowLoading(const std::string& text);
+    void HideLoading();
 };

@@ -67,6 +67,7 @@ public:
     // Kept for the next Apply; a key without a clip is ignored.
     void SetValue(const BlendShapeKey& key, float value);
     float GetValue(const BlendShapeKey& key) const;
+    void AccumulateValue(BlendShapePreset preset, float value) { SetValue(BlendShapeKey::CreateFromPreset(preset), value); }
     void ImmediatelySetValue(const BlendShapeKey& key, float value) {
         SetValue(key, value);
         Apply();

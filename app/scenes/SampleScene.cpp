@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "character/LoadVRMPanelScript.h"
+#include "character/NPCClick.h"
 #include "character/NPCChatLinks.h"
 #include "character/NPCDetailPanel.h"
 #include "character/UserNpcFavorController.h"
 #include "character/VoiceQuickPanelScript.h"
 #include "chat/ChatNpcServices.h"
 #include "chat/NpcServicesAdapter.h"
+#include "chat/VadPlugin.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
@@ -148,6 +150,13 @@ void BuildCharacterManager(engine::Scene& scene, Parts& parts) {
     if (GameObject* o = find("ChatPanel/VoiceQuickPanel")) npcs->voiceQuickPanelScript = o->GetComponent<VoiceQuickPanelScript>();
     if (GameObject* o = find("ChatPanel/FavorController"))
         npcs->_userNpcFavorController = o->GetComponent<UserNpcFavorController>();
+    parts.viewer->globalNPCScript = npcs;
+    parts.viewer->_loadingViewScript = parts.loadingView;
+    // Taps on characters.
+    auto* click = manager->AddComponent<NPCClick>();
+    click->chatPanel = parts.chatPanel;
+    click->chatPanelPortrait = parts.chatPanelPortrait;
+    click->_globalNPCScript = npcs;
 }
 
 void Connect(Parts& parts) {
@@ -155,6 +164,9 @@ void Connect(Parts& parts) {
     auto hub = std::make_shared<NPCChatHubRef<ChatSample>>(engine::Ref<ChatSample>(parts.chatSample));
     auto performer = std::make_shared<NPCPerformerRef<BuiltInPerformer>>(engine::Ref<BuiltInPerformer>(parts.npcDance));
     parts.npcScript->chatSample = hub;
+    if (auto* click = parts.npcScript->GetComponent<NPCClick>()) click->chatSample = hub;
+    NPCClick::isDeskPetMode = [] { return StageModeFlags::s_isDeskPetMode; };
+    NPCClick::isVading = [] { return VadPlugin::isVading; };
     if (auto* animator = parts.defaultNpc->GetComponent<NPCAnimator>()) {
         animator->chatSample = hub;
         animator->npcDance = performer;

@@ -55,6 +55,12 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& position) const {
                                  position.y / static_cast<float>(pixelHeight()), position.z});
 }
 
+Ray Camera::ScreenPointToRay(const Vector3& position) const {
+    const Vector3 nearPoint = ScreenToWorldPoint({position.x, position.y, nearClipPlane});
+    const Vector3 farPoint = ScreenToWorldPoint({position.x, position.y, nearClipPlane + 1.0f});
+    return Ray(nearPoint, farPoint - nearPoint);
+}
+
 void Camera::Render() {
     auto* device = render::Device::Get("Camera.Render");
     if (!device) return;

@@ -105,3 +105,56 @@ bool BoxCollider::OverlapsBox(const Vector3& c, const Vector3& h, const Quaterni
 }
 
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Entry distance of a ray into an axis-aligned box, or -1.
+float SlabDistance(const Vector3& o, const Vector3& d, const Vector3& min, const Vector3& max) {
+    float tMin = 0.0f, tMax = 3.402823466e+38f;
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z};
+    const float lo[3] = {min.x, min.y, min.z}, hi[3] = {max.x, max.y, max.z};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(ds[a]) < 1e-12f) {
+            if (os[a] < lo[a] || os[a] > hi[a]) return -1.0f;
+            continue;
+        }
+        float t1 = (lo[a] - os[a]) / ds[a], t2 = (hi[a] - os[a]) / ds[a];
+        if (t1 > t2) std::swap(t1, t2);
+        tMin = std::max(tMin, t1);
+        tMax = std::min(tMax, t2);
+        if (tMin > tMax) return -1.0f;
+    }
+    return tMin;
+}
+
+}  // namespace
+
+float Collider::RayDistance(const Vector3& origin, const Vector3& direction) const {
+    Vector3 min, max;
+    WorldBounds(min, max);
+    return SlabDistance(origin, direction, min, max);
+}
+
+float SphereCollider::RayDistance(const Vector3& origin, const Vector3& direction) const {
+    const Vector3 c = worldCenter();
+    const float r = worldRadius();
+    const Vector3 oc = origin - c;
+    const float b = Vector3::Dot(oc, direction);
+    const float q = Vector3::Dot(oc, oc) - r * r;
+    if (q <= 0.0f) return 0.0f;  // inside
+    const float disc = b * b - q;
+    if (disc < 0.0f || b > 0.0f) return -1.0f;
+    return -b - std::sqrt(disc);
+}
+
+float BoxCollider::RayDistance(const Vector3& origin, const Vector3& direction) const {
+    Vector3 c, half;
+    Quaternion rotation;
+    WorldBox(c, half, rotation);
+    const Quaternion inv = Quaternion::Inverse(rotation);
+    // In the box's frame the ray keeps its length scale (rotation only).
+    return SlabDistance(inv * (origin - c), inv * direction, -half, half);
+}
+
+}  // namespace engine

@@ -166,3 +166,28 @@ int Physics::OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtent
 }
 
 }  // namespace engine
+
+namespace engine {
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                       (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    const Vector3 direction = ray.direction.normalized();
+    if (direction == Vector3{}) return false;
+    bool found = false;
+    for (Collider* c : ColliderRegistry()) {
+        if (!c->enabled() || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+        int layer = c->gameObject()->layer;
+        if (layer < 0 || layer > 31 || (layerMask & (1 << layer)) == 0) continue;
+        if (c->isTrigger && !hitTriggers) continue;
+        const float d = c->RayDistance(ray.origin, direction);
+        if (d < 0.0f || d > maxDistance || (found && d >= hit.distance)) continue;
+        found = true;
+        hit.collider = c;
+        hit.distance = d;
+        hit.point = ray.origin + direction * d;
+    }
+    return found;
+}
+
+}  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/Color.h"
 #include "engine/Component.h"
 #include "engine/Matrix4x4.h"
+#include "engine/Physics.h"
 #include "engine/RenderTexture.h"
 #include "engine/Vector3.h"
 
@@ -49,6 +50,8 @@ public:
     Vector3 WorldToScreenPoint(const Vector3& position) const;
     Vector3 ViewportToWorldPoint(const Vector3& position) const;
     Vector3 ScreenToWorldPoint(const Vector3& position) const;
+    // From the near plane through the screen point (pixels, z ignored).
+    Ray ScreenPointToRay(const Vector3& position) const;
 
     // Clears and draws now. Logs an error and draws nothing when rendering is unavailable.
     void Render();

@@ -23,6 +23,9 @@ public:
     virtual void WorldBounds(Vector3& min, Vector3& max) const = 0;
     // True when the shape touches or overlaps the oriented box.
     virtual bool OverlapsBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation) const = 0;
+    // Distance along the ray (normalised direction) at which it enters the shape, or < 0 for a
+    // miss; the world bounds unless the shape knows better.
+    virtual float RayDistance(const Vector3& origin, const Vector3& direction) const;
 
 protected:
     Collider() = default;
@@ -41,6 +44,7 @@ public:
     float worldRadius() const;
     void WorldBounds(Vector3& min, Vector3& max) const override;
     bool OverlapsBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation) const override;
+    float RayDistance(const Vector3& origin, const Vector3& direction) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -67,6 +71,7 @@ public:
     void WorldBox(Vector3& c, Vector3& half, Quaternion& rotation) const;
     void WorldBounds(Vector3& min, Vector3& max) const override;
     bool OverlapsBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation) const override;
+    float RayDistance(const Vector3& origin, const Vector3& direction) const override;
 };
 
 }  // namespace engine

@@ -9,6 +9,21 @@ namespace engine {
 
 class Collider;
 
+// A half-line from `origin` along `direction` (normalised when made).
+struct Ray {
+    Vector3 origin;
+    Vector3 direction{0.0f, 0.0f, 1.0f};
+    Ray() = default;
+    Ray(const Vector3& o, const Vector3& d) : origin(o), direction(d.normalized()) {}
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vector3 point;
+    float distance = 0.0f;
+};
+
 enum class QueryTriggerInteraction { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
 // Scene queries over every collider in the world. Main thread only.
@@ -23,6 +38,12 @@ public:
     static int OverlapBoxNonAlloc(const Vector3& center, const Vector3& halfExtents, std::span<Collider*> results,
                                   const Quaternion& orientation = Quaternion::identity, int layerMask = AllLayers,
                                   QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // The nearest enabled collider on an active object in `layerMask` that the ray enters within
+    // maxDistance (a ray starting inside a shape hits it at distance 0). Boxes and spheres are
+    // exact; capsules are tested as their world bounds.
+    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 3.402823466e+38f,
+                        int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     // Shape tests shared by the colliders, all against a box given by centre, half size and
     // rotation; touching counts.
