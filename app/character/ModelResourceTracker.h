@@ -16,7 +16,7 @@ public:
     std::shared_ptr<engine::Mesh> Mesh;
 
     // Destroys every material, then every texture, then the mesh; empties the lists.
-    void ReleaseAll() {
+    virtual void ReleaseAll() {
         for (auto& m : Materials)
             if (m) engine::Object::Destroy(m.get());
         for (auto& t : Textures)
