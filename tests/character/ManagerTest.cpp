@@ -201,7 +201,7 @@ TEST_F(Manager, TheModelCacheDecidesBetweenBuildingAndDownloading) {
     const Case cases[] = {
         {"/models/pmx-abc-999.zip", "/pmx-abc/abc.pmx", false},
         {"/models/vmd-def-1.zip", "", false},  // cached, but no PMX
-        {"/models/pmx-zzz-1.zip", "", false},  // not cached: a download, which this manager lacks
+        {"/models/pmx-zzz-1.zip", "", false},  // not cached: a download, which finds no server here
         {"/models/face.vrm", "/face.vrm", true},
         {"/models/other.vrm", "", false},
     };
@@ -223,6 +223,7 @@ TEST_F(Manager, TheModelCacheDecidesBetweenBuildingAndDownloading) {
         } else {
             EXPECT_EQ(viewer->builds.size(), builds);
         }
+        app.RunUntil([&] { return calls > 0; }, 20);
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(got, nullptr);
     }
