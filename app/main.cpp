@@ -47,6 +47,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::Application::SetCommandLineArgs({argv, argv + argc});
     std::string dataDir, baseUrl, microphoneFile, cameraFile;
     double runFor = -1;
     bool headless = false, localBackend = false;
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         }
+        else if (arg.find("code=") != std::string::npos) continue;  // a live-room identity code
         else if (arg == "--help" || arg == "-h") {
             Usage();
             return 0;

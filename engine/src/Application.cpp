@@ -44,6 +44,16 @@ void Application::SetVersion(const std::string& v) { appVersion = v; }
 int Application::targetFrameRate() { return frameRate.load(); }
 void Application::SetTargetFrameRate(int fps) { frameRate = fps > 0 ? fps : -1; }
 
+namespace {
+std::vector<std::string>& CommandLine() {
+    static std::vector<std::string> args;
+    return args;
+}
+}  // namespace
+
+std::vector<std::string> Application::GetCommandLineArgs() { return CommandLine(); }
+void Application::SetCommandLineArgs(std::vector<std::string> args) { CommandLine() = std::move(args); }
+
 void Application::OpenURL(const std::string& url) { Services::Get<IBrowser>().OpenURL(url); }
 
 void Application::Quit() {

@@ -66,6 +66,17 @@ std::optional<ParsedUrl> ParseUrl(const std::string& url) {
     return out;
 }
 
+struct Received {
+    std::vector<std::uint8_t> bytes;
+    bool text = false;
+};
+
+struct Outgoing {
+    std::vector<std::uint8_t> bytes;
+    std::promise<void> written;
+    bool text = false;
+};
+
 using PlainStream = websocket::stream<beast::tcp_stream>;
 using SecureStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
@@ -81,9 +92,12 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
 
     // Shared state.
     std::atomic<WebSocketState> state{WebSocketState::Connecting};
+    std::atomic<WebSocketClientState> clientState{WebSocketClientState::None};
     std::atomic<int> retryCount{0};
+    std::atomic<std::uint16_t> closeStatus{0};
     mutable std::mutex queueMutex;
-    std::deque<std::vector<std::uint8_t>> frames;
+    std::deque<Received> frames;
+    std::string closeDescription;  // guarded by queueMutex
 
     // Socket-thread side.
     net::io_context ioc;
@@ -101,7 +115,8 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
     bool writing = false;
     bool closeStarted = false;
     bool finished = false;
-    std::deque<std::pair<std::vector<std::uint8_t>, std::promise<void>>> writes;
+    std::deque<Outgoing> writes;
+    websocket::close_reason closeReason{websocket::close_code::normal};
     beast::flat_buffer buffer;
     std::size_t messageBytes = 0;  // of the message being read
     bool skipping = false;         // the message being read is over the limit: read past it
@@ -259,6 +274,7 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
             return StartClose();
         }
         state = WebSocketState::Open;
+        clientState = WebSocketClientState::Open;
         Post([this] {
             if (auto handler = owner->OnOpen) handler();
         });
@@ -289,8 +305,10 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
                                       " bytes, over the limit of " + std::to_string(options.maxMessageSize));
                 } else {
                     const auto data = buffer.cdata();
-                    std::vector<std::uint8_t> frame(static_cast<const std::uint8_t*>(data.data()),
-                                                    static_cast<const std::uint8_t*>(data.data()) + data.size());
+                    Received frame{{static_cast<const std::uint8_t*>(data.data()),
+                                    static_cast<const std::uint8_t*>(data.data()) + data.size()},
+                                   false};
+                    WithStream([&](auto& ws) { frame.text = ws.got_text(); });
                     std::lock_guard lock(queueMutex);
                     frames.push_back(std::move(frame));
                 }
@@ -302,10 +320,20 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         }
         if (ec == websocket::error::closed) {
             std::uint16_t code = 1005;
-            WithStream([&](auto& ws) { code = ws.reason().code; });
+            std::string reason;
+            WithStream([&](auto& ws) {
+                code = ws.reason().code;
+                reason.assign(ws.reason().reason.data(), ws.reason().reason.size());
+            });
+            if (!closeStarted) clientState = WebSocketClientState::CloseReceived;
+            {
+                std::lock_guard lock(queueMutex);
+                closeDescription = reason;
+            }
             return Finish(code == 0 ? 1005 : code, std::nullopt);
         }
-        if (closeStarted) return Finish(1006, std::nullopt);
+        // Our close handshake is under way: its completion ends the connection.
+        if (closeStarted) return;
         Finish(1006, ec.message());
     }
 
@@ -314,10 +342,11 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         writing = true;
         auto self = shared_from_this();
         WithStream([&](auto& ws) {
-            ws.async_write(net::buffer(writes.front().first), [self](error_code, std::size_t) {
+            ws.text(writes.front().text);
+            ws.async_write(net::buffer(writes.front().bytes), [self](error_code, std::size_t) {
                 self->writing = false;
                 if (!self->writes.empty()) {
-                    self->writes.front().second.set_value();
+                    self->writes.front().written.set_value();
                     self->writes.pop_front();
                 }
                 if (self->state == WebSocketState::Closing) return self->StartClose();
@@ -333,6 +362,7 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         if (finished) return;
         if (state == WebSocketState::Open) {
             state = WebSocketState::Closing;
+            clientState = WebSocketClientState::CloseSent;
             StartClose();
             return;
         }
@@ -355,14 +385,21 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
             self->CloseSocket();
         });
         WithStream([&](auto& ws) {
-            ws.async_close(websocket::close_code::normal, [self](error_code ec) {
-                if (ec && !self->finished) self->CloseSocket();
+            ws.async_close(closeReason, [self](error_code ec) {
+                if (self->finished) return;
+                if (ec) {
+                    self->CloseSocket();
+                    return self->Finish(1006, std::nullopt);
+                }
+                std::uint16_t code = 1005;
+                self->WithStream([&](auto& s) { code = s.reason().code; });
+                self->Finish(code == 0 ? 1005 : code, std::nullopt);
             });
         });
     }
 
     void DropWrites() {
-        for (auto& w : writes) w.second.set_value();
+        for (auto& w : writes) w.written.set_value();
         writes.clear();
     }
 
@@ -370,6 +407,9 @@ struct WebSocket::Core : std::enable_shared_from_this<WebSocket::Core> {
         if (finished) return;
         finished = true;
         state = WebSocketState::Closed;
+        closeStatus = code;
+        const bool clean = !error && code != 1006 && opened;
+        clientState = clean ? WebSocketClientState::Closed : WebSocketClientState::Aborted;
         closeTimer.cancel();
         retryTimer.cancel();
         CloseSocket();
@@ -421,6 +461,25 @@ WebSocket::~WebSocket() {
 const std::string& WebSocket::url() const { return core_->url; }
 WebSocketState WebSocket::State() const { return core_->state.load(); }
 int WebSocket::RetryCount() const { return core_->retryCount.load(); }
+WebSocketClientState WebSocket::ClientState() const { return core_->clientState.load(); }
+std::uint16_t WebSocket::CloseStatus() const { return core_->closeStatus.load(); }
+std::string WebSocket::CloseStatusDescription() const {
+    std::lock_guard lock(core_->queueMutex);
+    return core_->closeDescription;
+}
+
+const char* ToString(WebSocketClientState state) {
+    switch (state) {
+        case WebSocketClientState::None: return "None";
+        case WebSocketClientState::Connecting: return "Connecting";
+        case WebSocketClientState::Open: return "Open";
+        case WebSocketClientState::CloseSent: return "CloseSent";
+        case WebSocketClientState::CloseReceived: return "CloseReceived";
+        case WebSocketClientState::Closed: return "Closed";
+        case WebSocketClientState::Aborted: return "Aborted";
+    }
+    return "None";
+}
 
 void WebSocket::Connect() { Connect(std::chrono::milliseconds(0), 0); }
 
@@ -428,6 +487,7 @@ void WebSocket::Connect(std::chrono::milliseconds retryDelay, int maxCount) {
     auto& c = *core_;
     if (c.started) return;
     c.started = true;
+    c.clientState = WebSocketClientState::Connecting;
     c.retrying = maxCount > 0;
     c.maxCount = maxCount;
     c.retryDelay = retryDelay;
@@ -436,7 +496,13 @@ void WebSocket::Connect(std::chrono::milliseconds retryDelay, int maxCount) {
     c.thread = std::thread([self] { self->Run(); });
 }
 
-std::future<void> WebSocket::Send(std::vector<std::uint8_t> bytes) {
+std::future<void> WebSocket::Send(std::vector<std::uint8_t> bytes) { return Queue(std::move(bytes), false); }
+
+std::future<void> WebSocket::SendText(std::string text) {
+    return Queue(std::vector<std::uint8_t>(text.begin(), text.end()), true);
+}
+
+std::future<void> WebSocket::Queue(std::vector<std::uint8_t> bytes, bool text) {
     std::promise<void> promise;
     auto future = promise.get_future();
     if (!core_->started || core_->state.load() != WebSocketState::Open) {
@@ -444,15 +510,17 @@ std::future<void> WebSocket::Send(std::vector<std::uint8_t> bytes) {
         return future;
     }
     auto self = core_;
-    net::post(core_->ioc, [self, bytes = std::move(bytes), promise = std::move(promise)]() mutable {
+    net::post(core_->ioc, [self, bytes = std::move(bytes), promise = std::move(promise), text]() mutable {
         if (self->state != WebSocketState::Open) return promise.set_value();
-        self->writes.emplace_back(std::move(bytes), std::move(promise));
+        self->writes.push_back(Outgoing{std::move(bytes), std::move(promise), text});
         self->WriteNext();
     });
     return future;
 }
 
-std::shared_future<void> WebSocket::Close() {
+std::shared_future<void> WebSocket::Close() { return Close(1000, ""); }
+
+std::shared_future<void> WebSocket::Close(std::uint16_t status, std::string reason) {
     if (!core_->started) {
         core_->state = WebSocketState::Closed;
         std::promise<void> ready;
@@ -460,7 +528,11 @@ std::shared_future<void> WebSocket::Close() {
         return ready.get_future().share();
     }
     auto self = core_;
-    net::post(core_->ioc, [self] { self->RequestClose(); });
+    net::post(core_->ioc, [self, status, reason = std::move(reason)] {
+        // The reason travels in the close frame, which holds at most 123 bytes of it.
+        if (!self->closeStarted) self->closeReason = websocket::close_reason(static_cast<websocket::close_code>(status), reason.substr(0, 123));
+        self->RequestClose();
+    });
     return core_->doneFuture;
 }
 
@@ -468,14 +540,19 @@ void WebSocket::DispatchMessageQueue() {
     // The handler may destroy this socket; `core` outlives it and tells.
     const auto core = core_;
     for (std::size_t n = QueuedMessageCount(); n > 0 && !core->detached.load(); --n) {
-        std::vector<std::uint8_t> frame;
+        Received frame;
         {
             std::lock_guard lock(core->queueMutex);
             if (core->frames.empty()) return;
             frame = std::move(core->frames.front());
             core->frames.pop_front();
         }
-        if (auto handler = core->owner->OnMessage) handler(frame);
+        if (frame.text && core->owner->OnTextMessage) {
+            auto handler = core->owner->OnTextMessage;
+            handler(std::string(frame.bytes.begin(), frame.bytes.end()));
+        } else if (auto handler = core->owner->OnMessage) {
+            handler(frame.bytes);
+        }
     }
 }
 

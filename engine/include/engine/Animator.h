@@ -56,6 +56,9 @@ public:
     void ResetTrigger(const std::string& name);
     // A trigger stays set until something consumes or resets it.
     bool IsTriggerSet(const std::string& name) const;
+    // Plays the state of the given hash. Nothing plays motions yet: the call is recorded.
+    void Play(int stateHash) { playedStates_.push_back(stateHash); }
+    const std::vector<int>& playedStates() const { return playedStates_; }
     int parameterCount() const { return static_cast<int>(values_.size()); }
 
     // The state playing on a layer (only layer 0 exists): the controller's first state when the
@@ -83,6 +86,7 @@ private:
     int stateIndex_ = -1;
     double stateEnterTime_ = 0.0;
     std::vector<Ref<Transform>> bones_;
+    std::vector<int> playedStates_;
 };
 
 }  // namespace engine

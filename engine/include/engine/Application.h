@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -23,6 +24,10 @@ public:
     // rate (PlayerOptions::targetFrameRate). Values of 0 and below count as -1.
     static int targetFrameRate();
     static void SetTargetFrameRate(int fps);
+
+    // The program's command-line arguments, its own name first (as the program was started).
+    static std::vector<std::string> GetCommandLineArgs();
+    static void SetCommandLineArgs(std::vector<std::string> args);
 
     // Opens a URL in the browser (the phone's browser service).
     static void OpenURL(const std::string& url);

@@ -11,6 +11,13 @@ namespace engine {
 
 enum class WebSocketState { Connecting, Open, Closing, Closed };
 
+// The finer state a runtime client socket reports: None before the first Connect, CloseSent
+// once this side began the close handshake, CloseReceived once the peer's close frame arrived,
+// Closed after a clean close and Aborted after a failed connect or a lost connection.
+enum class WebSocketClientState { None, Connecting, Open, CloseSent, CloseReceived, Closed, Aborted };
+// "None", "Connecting", "Open", "CloseSent", "CloseReceived", "Closed", "Aborted".
+const char* ToString(WebSocketClientState state);
+
 // A client WebSocket for one ws:// or wss:// address (wss checks the server's certificate and
 // name against the system's trust store).
 //
@@ -42,11 +49,19 @@ public:
 
     std::function<void()> OnOpen;
     std::function<void(const std::vector<std::uint8_t>&)> OnMessage;
+    // Text messages, when set; otherwise they reach OnMessage as their UTF-8 bytes. A message
+    // is whole however many frames it took.
+    std::function<void(const std::string&)> OnTextMessage;
     std::function<void(const std::string&)> OnError;
     std::function<void(std::uint16_t)> OnClose;
 
     const std::string& url() const;
     WebSocketState State() const;
+    WebSocketClientState ClientState() const;
+    // The peer's close status and reason once the connection has ended (1005 and "" when the
+    // peer sent none, 1006 after a lost connection; 0 while it lasts).
+    std::uint16_t CloseStatus() const;
+    std::string CloseStatusDescription() const;
     // Failed attempts so far of the retrying Connect.
     int RetryCount() const;
 
@@ -61,11 +76,15 @@ public:
     // Queues one binary frame; dropped unless the socket is open. The future is ready once the
     // frame was written or dropped.
     std::future<void> Send(std::vector<std::uint8_t> bytes);
+    // The same for one text frame.
+    std::future<void> SendText(std::string text);
     // Starts the close handshake (or stops a pending connect). The future is ready once the
     // socket's thread has finished.
     std::shared_future<void> Close();
+    // The same with the close frame's status and reason (Close() sends 1000 and no reason).
+    std::shared_future<void> Close(std::uint16_t status, std::string reason);
 
-    // Hands the queued frames to OnMessage, oldest first. When a handler throws, the error
+    // Hands the queued messages to OnMessage (or OnTextMessage), oldest first. When a handler throws, the error
     // goes to the caller and the frames behind it stay queued.
     void DispatchMessageQueue();
     std::size_t QueuedMessageCount() const;
@@ -73,6 +92,8 @@ public:
     struct Core;
 
 private:
+    std::future<void> Queue(std::vector<std::uint8_t> bytes, bool text);
+
     std::shared_ptr<Core> core_;
 };
 
