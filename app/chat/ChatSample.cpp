@@ -10,6 +10,7 @@
 #include "chat/AudioScript.h"
 #include "chat/ChatNpcServices.h"
 #include "chat/ChatPanelScipt.h"
+#include "chat/DialogueLogger.h"
 #include "chat/VadPlugin.h"
 #include "engine/Application.h"
 #include "engine/Base64.h"
@@ -164,6 +165,7 @@ void ChatSample::startChat() {
 
 void ChatSample::endChat() {
     isChatting = false;
+    m_IsQueueTurn = false;
     if (VadPlugin::isVading) VadPlugin::Resume();
     _isTypingWords = false;
     SetCommitButtonText("发送");
@@ -476,9 +478,85 @@ void ChatSample::BackChatMode() {
     if (m_HistoryPanel) m_HistoryPanel->SetActive(false);
 }
 
+// ---- live-room queue ----
+
+void ChatSample::enqueueChatQueue(const std::string& speaktext, const std::string& chattext, int level) {
+    if (queue.size() >= kMaxQueuedItems) {
+        Debug::Log("enqueueChatQueue > 20");
+        return;
+    }
+    // After the last item of the same or a higher level: a stable order by level.
+    auto at = std::find_if(queue.begin(), queue.end(), [level](const QueueItem& i) { return i.level < level; });
+    queue.insert(at, QueueItem(speaktext, chattext, level));
+    if (!isExecuting) execute();
+}
+
+void ChatSample::execute() {
+    if (queue.empty()) return;
+    if (npcDance && npcDance->isSinging) return;
+    // The user's own turn goes first; Update starts the item once it has ended.
+    if (isChatting && !m_IsQueueTurn) return;
+    isExecuting = true;
+    QueueItem item = queue.front();
+    queue.pop_front();
+    speakAndChatNPC(item.speaktext, item.chattext, item.level);
+}
+
+void ChatSample::speakAndChatNPC(const std::string& speaktext, const std::string& chattext, int /*level*/) {
+    if (chattext.empty()) {
+        // Nothing to ask: say the speak text alone, or go on to the next item.
+        if (Trim(speaktext).empty()) return nextChat();
+        startChat();
+        m_IsQueueTurn = true;
+        QueueReply(speaktext, "", false);
+        return;
+    }
+    engine::Ref<ChatSample> self(this);
+    std::string speak = speaktext;
+    chatNPC(chattext, [self, speak](const std::string& answer, int /*isGroup*/) {
+        if (self) self->QueueReply(speak, answer, true);
+    });
+    m_IsQueueTurn = true;
+}
+
+void ChatSample::QueueReply(const std::string& speaktext, const std::string& answer, bool withAnswer) {
+    std::string joined = !withAnswer ? speaktext : speaktext.empty() ? answer : speaktext + "。" + answer;
+    if (withAnswer && !speaktext.empty()) DialogueLogger::AddDialogue(speaktext, answer);
+    const bool spoken = IsVoiceReply() && !Trim(joined).empty();
+    engine::Ref<ChatSample> self(this);
+    CallBackEx(joined, [self, answer](std::shared_ptr<AudioClip> clip, const std::string& text) {
+        if (!self) return;
+        if (self->danceListPanelScript && !answer.empty()) self->danceListPanelScript->CheckTriggleWord(answer);
+        if (!clip || clip->length() <= 0.0f) {
+            self->StartTypeWords(answer.empty() ? text : answer);
+            self->nextChat();
+            return;
+        }
+        self->PlayVoiceEx(clip, text, [self] {
+            if (self) self->nextChat();
+        });
+    });
+    // Typed only (or nothing to say): the next item follows once the display has ended the turn.
+    if (!spoken) StartCoroutine(NextChatWhenShown());
+}
+
+engine::Routine ChatSample::NextChatWhenShown() {
+    engine::WaitWhile typing{[this] { return isChatting && m_IsQueueTurn; }};
+    co_await typing;
+    nextChat();
+}
+
+void ChatSample::nextChat() {
+    isExecuting = false;
+    execute();
+}
+
 // ---- desk-pet bubble ----
 
 void ChatSample::Update() {
+    // Items held back by the user's own turn or a song start once it is over.
+    if (!isExecuting && !queue.empty() && !isChatting) execute();
+
     engine::Transform* bubble = GrandParent(m_TextBack.get());
     if (StageModeFlags::s_isDeskPetMode && bubble && !isChatting) {
         chatPanelDisappearTimer += engine::Time::deltaTime();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +88,19 @@ public:
     float chatPanelDisappearTimer = 0.0f;
     int _npcActStatus = 0;
 
+    // Live-room queue: items of the live room (and the operator's tests), highest level first,
+    // worked off one at a time.
+    struct QueueItem {
+        std::string speaktext;  // said before the model's answer
+        std::string chattext;   // sent to the model as the user's message
+        int level = 0;          // higher first
+        QueueItem(std::string speak, std::string chat, int lvl)
+            : speaktext(std::move(speak)), chattext(std::move(chat)), level(lvl) {}
+    };
+    static constexpr std::size_t kMaxQueuedItems = 20;
+    std::deque<QueueItem> queue;
+    bool isExecuting = false;
+
     // Typed display.
     float m_WordWaitTime = 0.1f;
     bool m_WriteState = false;
@@ -139,6 +153,13 @@ public:
     void OpenAndGetHistory();
     void BackChatMode();
 
+    // Live-room queue.
+    void enqueueChatQueue(const std::string& speaktext, const std::string& chattext, int level);
+    void execute();
+    void speakAndChatNPC(const std::string& speaktext, const std::string& chattext, int level);
+    void nextChat();
+    std::deque<QueueItem>& getChatQueue() { return queue; }
+
     // Reply handling.
     void CallBack(const std::string& response, int isGroup);
     void CallBack(const std::string& response);
@@ -177,6 +198,10 @@ private:
     engine::Routine LoadAudioClip(std::string uri, ClipCallback callback);
     engine::Routine HideTextLater(engine::Ref<engine::Text> textbox);
     engine::Routine ShowHistoryBubbles();
+    engine::Routine NextChatWhenShown();
+
+    void QueueReply(const std::string& speaktext, const std::string& answer, bool withAnswer);
+    bool m_IsQueueTurn = false;  // the running turn is a queue item's
 
     void ReplyArrived(const std::string& response, int isGroup, bool allowGroup);
     void BeginTurn(const std::string& text, bool addToHistory);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
@@ -66,6 +67,9 @@ public:
         isSinging = false;
         if (chatSample && !chatSample->isExecuting()) chatSample->execute();
     }
+    // Starts the built-in number of type 0 to 5; the stand-in only records the request.
+    std::vector<int> danceRequests;
+    virtual void dance(int danceType) { danceRequests.push_back(danceType); }
 };
 
 // The orbiting camera on the main camera. Orbit and free look exclude each other; with both off
