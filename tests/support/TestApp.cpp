@@ -11,6 +11,7 @@
 #include "engine/SceneManager.h"
 #include "engine/Screen.h"
 #include "engine/Services.h"
+#include "live/OperatorLinkSettings.h"
 #include "shell/ParloraSettings.h"
 
 TestApp::TestApp(engine::PlayerOptions options) {
@@ -27,6 +28,8 @@ TestApp::TestApp(engine::PlayerOptions options) {
     engine::Screen::height = 1080;
     engine::Screen::orientation = engine::ScreenOrientation::LandscapeLeft;
     engine::Screen::sleepTimeout = engine::SleepTimeout::SystemSetting;
+    // No operator tool runs beside the tests: a scene's operator link stays off.
+    Cantrel::Runtime::OperatorLinkSettings::s_ServerUri.clear();
     options.virtualClock = true;
     player_.emplace(options);
 }
@@ -38,6 +41,7 @@ TestApp::TestApp(const std::string& baseUrl, engine::PlayerOptions options) : Te
 
 TestApp::~TestApp() {
     if (baseUrlSet_) ParloraSettings::SetBaseUrl(PARLORA_DEFAULT_BASE_URL);
+    Cantrel::Runtime::OperatorLinkSettings::s_ServerUri = Cantrel::Runtime::OperatorLinkSettings::kDefaultServerUri;
     player_.reset();
     engine::PlayerPrefs::Close();
     engine::Services::ResetAll();
