@@ -51,6 +51,7 @@ Parts Build(engine::Scene& scene) {
     BuildAccountArea(scene, parts);
     BuildSettingsPanel(scene, parts);
     BuildVoice(scene, parts);
+    BuildLiveRoom(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

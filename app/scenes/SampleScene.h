@@ -16,6 +16,12 @@
 #include "engine/Scene.h"
 #include "shell/LoadingViewScript.h"
 
+namespace Cantrel::Runtime {
+class LiveRoom;
+class LivePanelScript;
+class ManualLiveEx;
+}  // namespace Cantrel::Runtime
+
 namespace SampleScene {
 
 struct Parts {
@@ -41,6 +47,10 @@ struct Parts {
     // Account area and settings.
     engine::GameObject* userCenterPanel = nullptr;  // "Canvas/UserCenterPanel"
     engine::GameObject* settingPanel = nullptr;     // "Canvas/SettingPanel"
+    // Live room.
+    Cantrel::Runtime::LiveRoom* liveRoom = nullptr;          // "LiveRoom"
+    Cantrel::Runtime::LivePanelScript* livePanel = nullptr;  // "Canvas/LivePanel" (hidden)
+    Cantrel::Runtime::ManualLiveEx* manualLive = nullptr;    // "ManualLive", the operator link
 };
 
 Parts Build(engine::Scene& scene);
@@ -58,6 +68,7 @@ void BuildAccountArea(engine::Scene& scene, Parts& parts);
 void BuildSettingsPanel(engine::Scene& scene, Parts& parts);
 // Push-to-talk, hands-free calls, the camera preview and the chat panels' components.
 void BuildVoice(engine::Scene& scene, Parts& parts);
+void BuildLiveRoom(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 
