@@ -111,10 +111,9 @@ TEST_F(TextSocket, ALostConnectionOrAFailedConnectIsAborted) {
     EXPECT_EQ(closes[0], 1006);
     EXPECT_EQ(ws->ClientState(), WebSocketClientState::Aborted);
 
-    const int port = tool.Port();
-    tool.Stop();
     EXPECT_EQ(errors.size(), 1u);  // the drop's read error
-    Open("ws://127.0.0.1:" + std::to_string(port) + "/");
+    RefusingPort absent;
+    Open(absent.Url());
     ASSERT_TRUE(Pump([&] { return closes.size() == 1; }));
     EXPECT_EQ(ws->ClientState(), WebSocketClientState::Aborted);
     EXPECT_EQ(errors.size(), 1u);  // the refused connect

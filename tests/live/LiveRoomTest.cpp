@@ -5,6 +5,7 @@
 
 #include "FakeBackend.h"
 #include "FakeLiveServer.h"
+#include "FakeOperatorTool.h"
 #include "TestApp.h"
 #include "chat/ChatPanelScipt.h"
 #include "chat/KivoLLM.h"
@@ -280,12 +281,8 @@ TEST_F(LiveRoomFeature, AFailedStartSaysSoShowsTheLoginAgainAndTheNextStartWorks
 }
 
 TEST_F(LiveRoomFeature, AStreamThatNeverOpensOrDropsEndsTheSessionAndTheNextStartWorks) {
-    int deadPort = 0;
-    {
-        FakeLiveServer probe;
-        deadPort = probe.Port();
-    }
-    server.On("GET", kStart, Reply::Json(StartReply("ws://127.0.0.1:" + std::to_string(deadPort) + "/sub", "g-dead")));
+    RefusingPort dead;
+    server.On("GET", kStart, Reply::Json(StartReply(dead.Url("ws", "/sub"), "g-dead")));
     Login("CODE");
     ASSERT_TRUE(Pump([&] { return room->isLiving; }));
     app.RunFor(room->streamOpenTimeout + 0.5);

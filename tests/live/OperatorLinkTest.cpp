@@ -180,18 +180,15 @@ TEST_F(OperatorLink, ALostToolIsReconnectedOnceAndGreetedAgain) {
 }
 
 TEST_F(OperatorLink, WithTheToolAbsentAttemptsBackOffFromTwoTo1024SecondsThenStop) {
-    int port = 0;
-    {
-        FakeOperatorTool probe;
-        port = probe.Port();
-    }
-    Build("ws://127.0.0.1:" + std::to_string(port) + "/", 0.5);
+    RefusingPort absent;
+    Build(absent.Url(), 0.5);
     ASSERT_TRUE(Pump([&] { return log.Contains("Connect error: "); }));
     const float start = engine::Time::realtimeSinceStartup();
     ASSERT_TRUE(Pump([&] { return log.Count("Max reconnect count reached.") == 1; }, 60.0));
     const float waited = engine::Time::realtimeSinceStartup() - start;
+    // 2 + 4 + ... + 1024 s of waits, plus the frames each refused connect takes to come back.
     EXPECT_GE(waited, 2046.0f);
-    EXPECT_LE(waited, 2046.0f + 20.0f);
+    EXPECT_LE(waited, 2046.0f + 10 * 6.0f);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(log.Count("Reconnecting... Attempt " + std::to_string(i)), 1) << i;
     EXPECT_EQ(log.CountContaining("Reconnect error: "), 10);
     app->RunFor(3000.0);

@@ -12,6 +12,24 @@
 #include <string>
 #include <vector>
 
+// A port of 127.0.0.1 that refuses every connection: bound, never listening, and kept from other
+// tests (a port that was merely freed may be handed to another server at once).
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int Port() const { return port_; }
+    std::string Url(const std::string& scheme = "ws", const std::string& path = "/") const {
+        return scheme + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 class FakeOperatorTool {
 public:
     struct Message {
