@@ -128,6 +128,12 @@ void SourceChanged(AudioSource* s) {
     if (s->isPlaying() && s->clip && s->isActiveAndEnabled()) m.voices.push_back(VoiceOf(*s));
 }
 
+// With neither the window nor the sound left, SDL is shut down whole (its D-Bus connection too).
+void QuitAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0) SDL_Quit();
+}
+
 }  // namespace
 
 bool AudioDevice::Open(const AudioDeviceOptions& options) {
@@ -135,6 +141,7 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
     if (m.device) return true;
     m.failure.clear();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m.failure = SDL_GetError();
         Debug::Log("Audio: no sound device (" + m.failure + "); playing silently");
@@ -149,7 +156,7 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
     m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!m.device) {
         m.failure = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitAudio();
         Debug::Log("Audio: no sound device (" + m.failure + "); playing silently");
         return false;
     }
@@ -174,7 +181,7 @@ void AudioDevice::Close() {
     m.device = 0;
     m.voices.clear();
     m.active = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitAudio();
 }
 
 bool AudioDevice::isOpen() { return M().device != 0; }

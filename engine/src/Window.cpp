@@ -93,6 +93,12 @@ Vector2 FingerToScreen(float nx, float ny) {
 
 int MouseButton(Uint8 b) { return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1; }
 
+// With neither the window nor the sound left, SDL is shut down whole (its D-Bus connection too).
+void QuitVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (SDL_WasInit(SDL_INIT_VIDEO | SDL_INIT_AUDIO) == 0) SDL_Quit();
+}
+
 }  // namespace
 
 bool Window::Open(const WindowOptions& options) {
@@ -104,10 +110,11 @@ bool Window::Open(const WindowOptions& options) {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (!(display && *display) && !(wayland && *wayland) && !(driver && *driver)) return Fail("no display");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("no display (") + SDL_GetError() + ")");
     const char* current = SDL_GetCurrentVideoDriver();
     if (!(driver && *driver) && current && (std::string(current) == "offscreen" || std::string(current) == "dummy")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return Fail("no display");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -119,7 +126,7 @@ bool Window::Open(const WindowOptions& options) {
                                 std::max(1, options.width), std::max(1, options.height), flags);
     if (!w.window) {
         std::string e = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return Fail("no window (" + e + ")");
     }
     w.context = SDL_GL_CreateContext(w.window);
@@ -127,7 +134,7 @@ bool Window::Open(const WindowOptions& options) {
         std::string e = SDL_GetError();
         SDL_DestroyWindow(w.window);
         w.window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return Fail("no OpenGL 3.3 core context (" + e + ")");
     }
     // The renderer moves into the window's context.
@@ -142,7 +149,7 @@ bool Window::Open(const WindowOptions& options) {
         SDL_DestroyWindow(w.window);
         w.context = nullptr;
         w.window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        QuitVideo();
         return Fail("the window's OpenGL does not render");
     }
     SDL_StopTextInput();
@@ -172,7 +179,7 @@ void Window::Close() {
     w.context = nullptr;
     w.window = nullptr;
     w.fingers.clear();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitVideo();
 }
 
 bool Window::isOpen() { return W().window != nullptr; }
