@@ -3,6 +3,7 @@
 // time to evaluate every bone and morph at one frame.
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
             EvaluateAll(reader, frame + 7);
             EvaluateAll(reader, frame);
         }) / 2;
-        const double stepMs = MedianMs(501, [&, f = 0]() mutable { EvaluateAll(reader, f++ % (reader.FrameCount + 1)); });
+        const double stepMs = MedianMs(501, [&, f = 0]() mutable { EvaluateAll(reader, static_cast<int>(f++ % (std::int64_t{reader.FrameCount} + 1))); });
         std::string name = path.substr(path.find_last_of('/') + 1);
         std::printf(
             "{\"file\":\"%s\",\"bytes\":%lld,\"bone_keys\":%zu,\"morph_keys\":%zu,\"camera_keys\":%zu,"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "JpegCheck.h"
 #include "engine/Texture2D.h"
 
 namespace engine {
@@ -68,6 +69,7 @@ std::vector<std::uint8_t> ImageConversion::EncodeToJPG(const Texture2D& texture,
 
 bool ImageConversion::LoadImage(Texture2D& texture, std::span<const std::uint8_t> data, bool markNonReadable) {
     if (data.empty() || data.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    if (!detail::JpegHuffmanTablesFit(data)) return false;
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(data.data(), static_cast<int>(data.size()), &w, &h, &channels, 4);
     if (!pixels) return false;

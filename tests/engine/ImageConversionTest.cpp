@@ -68,3 +68,23 @@ TEST(ImageConversion, BytesThatAreNoImageLeaveTheTextureAsItWas) {
     EXPECT_FALSE(ImageConversion::LoadImage(t, png));
     EXPECT_EQ(t.width(), 2);
 }
+
+TEST(ImageConversion, AJpegHuffmanTableOfMoreThan256CodesIsRefused) {
+    // The decoder has 256 slots per table: more codes would be written past them.
+    Texture2D flat(16, 16, TextureFormat::RGBA32, false);
+    flat.SetPixels32(std::vector<Color32>(256, Color32(200, 100, 50, 255)));
+    flat.Apply();
+    auto jpg = ImageConversion::EncodeToJPG(flat);
+    std::size_t dht = 0;
+    for (std::size_t i = 2; i + 1 < jpg.size() && !dht; ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xC4) dht = i;
+    ASSERT_NE(dht, 0u);
+    auto bad = jpg;
+    for (int i = 0; i < 16; ++i) bad[dht + 5 + i] = 20;  // 16 lengths of 20 codes: 320
+    Texture2D t(2, 2);
+    EXPECT_FALSE(ImageConversion::LoadImage(t, bad));
+    bad.insert(bad.begin(), 0xFF);  // fill bytes before the start marker are read past
+    EXPECT_FALSE(ImageConversion::LoadImage(t, bad));
+    EXPECT_EQ(t.width(), 2);
+    EXPECT_TRUE(ImageConversion::LoadImage(t, jpg));
+}
