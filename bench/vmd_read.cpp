@@ -1,6 +1,7 @@
 // bench_vmd_read FILE...: for each motion file, one JSON line with its key counts, the median time
-// of a full read (file to lookup tables) against copying the file's bytes in the same run, and the
-// time to evaluate every bone and morph at one frame.
+// of a full read (file to lookup tables) against reading and copying the file's bytes in the same
+// run, the same without the file read (parse_ms: lookup tables from bytes already in memory,
+// against copying those bytes), and the time to evaluate every bone and morph at one frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/BinaryReader.h"
 #include "engine/Debug.h"
+#include "motion/VMD.h"
 #include "motion/VMDReader.h"
 
 using namespace RendoVMDReader;
@@ -88,6 +91,29 @@ int main(int argc, char** argv) {
                 sink = sink + fresh.RawVMD.BoneKeyFrames.size();
             }));
         }
+        // Without the file read: the parse of bytes in memory against a copy of them.
+        std::vector<std::uint8_t> inMemory;
+        {
+            std::ifstream in(path, std::ios::binary);
+            inMemory.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::vector<double> parseTimes, memCopyTimes;
+        for (int r = 0; r < runs; ++r) {
+            parseTimes.push_back(MedianMs(1, [&] {
+                VMD parsed;
+                engine::BinaryReader stream(std::span<const std::uint8_t>(inMemory.data(), inMemory.size()));
+                parsed.LoadFromStream(stream);
+                VMDReader fresh(std::move(parsed));
+                sink = sink + fresh.RawVMD.BoneKeyFrames.size();
+            }));
+            memCopyTimes.push_back(MedianMs(1, [&] {
+                std::vector<std::uint8_t> copy(inMemory);
+                sink = sink + copy[copy.size() / 2];
+            }));
+        }
+        std::sort(parseTimes.begin(), parseTimes.end());
+        std::sort(memCopyTimes.begin(), memCopyTimes.end());
+        const double parseMs = parseTimes[parseTimes.size() / 2], memCopyMs = memCopyTimes[memCopyTimes.size() / 2];
         std::sort(readTimes.begin(), readTimes.end());
         std::sort(copyTimes.begin(), copyTimes.end());
         const double readMs = readTimes[readTimes.size() / 2], copyMs = copyTimes[copyTimes.size() / 2];
@@ -102,10 +128,12 @@ int main(int argc, char** argv) {
         std::printf(
             "{\"file\":\"%s\",\"bytes\":%lld,\"bone_keys\":%zu,\"morph_keys\":%zu,\"camera_keys\":%zu,"
             "\"light_keys\":%zu,\"self_shadow_keys\":%zu,\"ik_keys\":%zu,\"frame_count\":%d,\"morph_groups\":%zu,"
-            "\"read_ms\":%.4f,\"copy_ms\":%.4f,\"ratio_to_copy\":%.2f,\"eval_frame_ms\":%.5f,\"eval_step_ms\":%.5f}\n",
+            "\"read_ms\":%.4f,\"copy_ms\":%.4f,\"ratio_to_copy\":%.2f,\"parse_ms\":%.4f,\"memory_copy_ms\":%.4f,"
+            "\"ratio_to_copy_without_file_read\":%.2f,\"eval_frame_ms\":%.5f,\"eval_step_ms\":%.5f}\n",
             name.c_str(), bytes, vmd.BoneKeyFrames.size(), vmd.FaceKeyFrames.size(), vmd.CameraFrames.size(),
             vmd.LightFrames.size(), vmd.SelfShadowKeyFrames.size(), vmd.IKFrames.size(), reader.FrameCount,
-            reader.FaceKeyFrameGroups.size(), readMs, copyMs, copyMs > 0 ? readMs / copyMs : 0.0, evalMs, stepMs);
+            reader.FaceKeyFrameGroups.size(), readMs, copyMs, copyMs > 0 ? readMs / copyMs : 0.0, parseMs, memCopyMs,
+            memCopyMs > 0 ? parseMs / memCopyMs : 0.0, evalMs, stepMs);
         std::fflush(stdout);
     }
     return 0;
