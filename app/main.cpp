@@ -23,6 +23,7 @@
 #include "physics/SwayPMXRuntimeGenerate.h"
 #include "scenes/Scenes.h"
 #include "shell/ParloraSettings.h"
+#include "stage/DanceMedia.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void OnSignal(int) { stopRequested = 1; }
 void Usage() {
     std::puts(
         "usage: parlora [--data-dir PATH] [--base-url URL] [--run-for SECONDS] [--headless] [--window WxH] [--local-backend]\n"
-        "              [--microphone FILE] [--camera FILE]\n"
+        "              [--microphone FILE] [--camera FILE] [--dance-media FOLDER]\n"
         "  --data-dir  the persistent data folder (default: $PARLORA_DATA_DIR, else ./parlora-data)\n"
         "  --base-url  scheme and host of the back-end server (default: $PARLORA_BASE_URL, else the build's)\n"
         "  --run-for   stop after this many seconds (default: run until interrupted)\n"
@@ -41,7 +42,8 @@ void Usage() {
         "  --local-backend  run a local back-end with a sample world on loopback and use it\n"
         "  --window    the window's size in pixels (default: 720x1280)\n"
         "  --microphone  a WAV or MP3 file the microphone hears from each recording's start\n"
-        "  --camera    a PNG or JPEG picture the (back) camera shows");
+        "  --camera    a PNG or JPEG picture the (back) camera shows\n"
+        "  --dance-media  folder of the built-in dances' motions and music (default: $PARLORA_DANCE_MEDIA)");
 }
 
 }  // namespace
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
         else if (arg == "--local-backend") localBackend = true;
         else if (arg == "--microphone") microphoneFile = value();
         else if (arg == "--camera") cameraFile = value();
+        else if (arg == "--dance-media") DanceMedia::SetFolder(value());
         else if (arg == "--window") {
             const std::string size = value();
             if (std::sscanf(size.c_str(), "%dx%d", &window.width, &window.height) != 2 || window.width < 1 ||

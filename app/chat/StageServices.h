@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameObject.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
@@ -62,6 +63,11 @@ public:
 
     // The end of a built-in performance: the flags drop and the hub's queue goes on. The stage's
     // performer also restores the character's volume and its default performance.
+    // Starts a built-in number (0: back to the default stand); inert here.
+    virtual void dance(int /*danceType*/) {}
+    // Retargets the performer to another character (null: nothing changes); inert here.
+    virtual void UpdateNPC(engine::GameObject* /*npc*/) {}
+
     virtual void AudioPlayFinished() {
         isDancing = false;
         isSinging = false;
