@@ -437,6 +437,7 @@ void ChatSample::RecallChatHistory(const ChatHistoryItem* item) {
 
 void ChatSample::UpdateNPC(engine::GameObject* npc) {
     if (!engine::IsAlive(npc)) return;
+    if (npcDance) npcDance->UpdateNPC(npc);
     m_AudioSource = npc->GetComponent<engine::AudioSource>();
     std::string actPath = Npcs().chattingNPCActPath();
     if (actPath.empty()) Npcs().UpdateNPCDefaultAnimator(npc);

@@ -51,6 +51,7 @@ Parts Build(engine::Scene& scene) {
     BuildAccountArea(scene, parts);
     BuildSettingsPanel(scene, parts);
     BuildVoice(scene, parts);
+    BuildDances(scene, parts);
     BuildLiveRoom(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
@@ -67,7 +68,7 @@ void BuildStage(engine::Scene& scene, Parts& parts) {
     parts.firstPerson = scene.CreateObject("FirstPerson");
     parts.firstPerson->transform()->SetPosition({0.0f, 1.5f, 2.0f});
 
-    parts.npcDance = scene.CreateObject("NPCDance")->AddComponent<BuiltInPerformer>();
+    parts.npcDance = scene.CreateObject("NPCDance")->AddComponent<NPCDance>();
 
     // The template character: shown only when a character on the built-in model uses it.
     GameObject* npcRoot = scene.CreateObject("NPC");

@@ -11,6 +11,8 @@
 #include "chat/KivoLLM.h"
 #include "chat/KivoTTS.h"
 #include "chat/StageServices.h"
+#include "stage/DanceListPanelScript.h"
+#include "stage/NPCDance.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -28,7 +30,8 @@ struct Parts {
     // Stage.
     engine::Camera* camera = nullptr;       // "Main Camera"
     engine::GameObject* firstPerson = nullptr;
-    BuiltInPerformer* npcDance = nullptr;   // "NPCDance"
+    NPCDance* npcDance = nullptr;           // "NPCDance"
+    DanceListPanelScript* danceList = nullptr;  // "Canvas/DanceListPanel"
     engine::GameObject* defaultNpc = nullptr;  // "NPC/DefaultNpc", the template character
     // Conversation.
     engine::GameObject* chatAgent = nullptr;  // "ChatAgent"
@@ -68,6 +71,8 @@ void BuildAccountArea(engine::Scene& scene, Parts& parts);
 void BuildSettingsPanel(engine::Scene& scene, Parts& parts);
 // Push-to-talk, hands-free calls, the camera preview and the chat panels' components.
 void BuildVoice(engine::Scene& scene, Parts& parts);
+// The built-in numbers' performer and the trigger-word dance list.
+void BuildDances(engine::Scene& scene, Parts& parts);
 void BuildLiveRoom(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
