@@ -61,13 +61,11 @@ public:
     bool isSinging = false;
     std::shared_ptr<LiveChatQueue> chatSample;  // may be absent
 
-    // The end of a built-in performance: the flags drop and the hub's queue goes on. The stage's
-    // performer also restores the character's volume and its default performance.
-    // Starts a built-in number (0: back to the default stand); inert here.
-    virtual void dance(int /*danceType*/) {}
     // Retargets the performer to another character (null: nothing changes); inert here.
     virtual void UpdateNPC(engine::GameObject* /*npc*/) {}
 
+    // The end of a built-in performance: the flags drop and the hub's queue goes on. The stage's
+    // performer also restores the character's volume and its default performance.
     virtual void AudioPlayFinished() {
         isDancing = false;
         isSinging = false;
