@@ -82,8 +82,7 @@ TEST_F(LiveClientLifecycle, DisconnectFromAPeerThatNeverAnswersTheCloseIsBounded
     s.client.socketOptions.closeTimeout = 200ms;
     s.client.Connect();
     ASSERT_TRUE(Pump(s.client, [&] { return s.opened == 1; }));
-    server.StopReading();
-    const std::size_t seen = server.Received().size();
+    const std::size_t seen = server.StopReading();
     ASSERT_TRUE(FakeLiveServer::WaitFor([&] { return server.Received().size() > seen; }));  // the read ends
     const auto start = std::chrono::steady_clock::now();
     s.client.Disconnect();

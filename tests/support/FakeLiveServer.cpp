@@ -292,11 +292,18 @@ void FakeLiveServer::SendRaw(const std::string& bytes) {
     });
 }
 
-void FakeLiveServer::StopReading() {
-    impl_->OnLatest([](Impl::Connection& c, std::function<void()> done) {
+std::size_t FakeLiveServer::StopReading() {
+    auto received = std::make_shared<std::size_t>(0);
+    auto impl = impl_;
+    impl_->OnLatest([received, impl](Impl::Connection& c, std::function<void()> done) {
         c.reading = false;
+        {
+            std::lock_guard lock(impl->mutex);
+            *received = impl->frames.size();
+        }
         done();
     });
+    return *received;
 }
 
 void FakeLiveServer::Stop() {

@@ -58,7 +58,8 @@ public:
     void Drop();                                   // cuts the TCP connection without a close frame
     void SendRaw(const std::string& bytes);        // bytes outside WebSocket framing
     // Stops reading after the frame now awaited: later frames, a close included, go unanswered.
-    void StopReading();
+    // Gives the number of frames received when reading stopped; the awaited one comes after them.
+    std::size_t StopReading();
 
     // Stops listening and cuts every connection.
     void Stop();
