@@ -14,9 +14,10 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 
-class NPCVoicePanelScript;
+#include "character/NPCVoicePanelScript.h"
+#include "shell/SelectDialog.h"
+
 class NpcListPanelScript;
-class SelectDialog;
 
 // The body of the record update.
 struct NPCData {
@@ -91,3 +92,6 @@ public:
     engine::Ref<engine::GameObject> _npcPanel;
     void Start() override;
 };
+
+// Last: the list panel includes the character manager, which includes this header.
+#include "character/NpcListPanelScript.h"

@@ -15,8 +15,7 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Routine.h"
 
-class NPCDetailPanel;
-class SelectDialog;
+#include "shell/SelectDialog.h"
 
 // The body of the voice update.
 struct NPCVoiceData {
@@ -32,7 +31,7 @@ public:
     engine::Ref<engine::GameObject> voiceTestLoading;
     std::shared_ptr<NPCChatHub> chatSample;
     engine::Ref<VoiceQuickPanelScript> _voiceQuickPanelScript;
-    engine::Ref<NPCDetailPanel> _npcDetailPanel;
+    engine::Ref<engine::MonoBehaviour> _npcDetailPanel;  // the hosting detail panel
     engine::Ref<SelectDialog> selectDialog;
 
     std::string currentSex, currentLanguage, currentVoice;

@@ -17,9 +17,10 @@
 #include "engine/Text.h"
 #include "shell/Response.h"
 
+#include "shell/LoadingViewScript.h"
+#include "shell/SelectDialog.h"
+
 class GlobalNPCScript;
-class LoadingViewScript;
-class SelectDialog;
 
 class NpcListPanelScript : public engine::MonoBehaviour {
 public:
@@ -88,3 +89,5 @@ private:
     engine::Routine StickyRoutine(int npcId, int type);
     int listSerial_ = 0;
 };
+
+#include "character/GlobalNPCScript.h"
