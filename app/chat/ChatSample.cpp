@@ -267,8 +267,7 @@ void ChatSample::SendInteractChat(const std::string& userAct, int type) {
     RefreshHistoryPanel();
     if (m_InputWord) m_InputWord->SetText("");
     SetBubble(".....");
-    // Sent outside the drama: its reply counts no round.
-    isAutoDramaCallback = dramaId() >= 0;
+    isAutoDramaCallback = false;
     if (m_ChatSettings.m_ChatModel) m_ChatSettings.m_ChatModel->PostMsg(act, -1, type, TextReplyCallback());
 }
 
