@@ -57,7 +57,8 @@ bool FollowsPrevious(int frameNumber, int32_t previous) {
 // ---- BoneKeyFrameGroup ----
 
 const std::vector<std::string>& VMDReader::BoneKeyFrameGroup::StringBoneNames() {
-    static const std::vector<std::string> names = {
+    // Never destroyed: a worker still parsing while the program exits may read it.
+    static const std::vector<std::string>& names = *new std::vector<std::string>{
         "全ての親", "センター", "グルーブ", "左足ＩＫ", "左つま先ＩＫ", "右足ＩＫ", "右つま先ＩＫ", "下半身",
         "上半身", "上半身2", "首", "頭", "左目", "右目", "両目", "左肩", "左腕", "左腕捩れ", "左ひじ",
         "左手首", "右肩", "右腕", "右腕捩れ", "右ひじ", "右手首", "左足", "左ひざ", "左足首", "左つま先",
@@ -103,7 +104,7 @@ VMDReader::BoneKeyFrameGroup::BoneNames VMDReader::BoneKeyFrameGroup::FindBoneNa
         int value = -1;
     };
     static const std::vector<std::string>& names = StringBoneNames();
-    static const std::vector<Slot> slots = [] {
+    static const std::vector<Slot>& slots = *new std::vector<Slot>([] {
         std::vector<Slot> table(kSlots);
         for (size_t i = 0; i < names.size(); ++i) {
             NameKey key(names[i]);
@@ -113,7 +114,7 @@ VMDReader::BoneKeyFrameGroup::BoneNames VMDReader::BoneKeyFrameGroup::FindBoneNa
             table[j].value = static_cast<int>(i);
         }
         return table;
-    }();
+    }());
     const NameKey key(name);
     for (size_t j = key.Hash() & (kSlots - 1);; j = (j + 1) & (kSlots - 1)) {
         const Slot& slot = slots[j];
