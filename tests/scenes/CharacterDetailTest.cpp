@@ -32,8 +32,8 @@ const char* kUpdate = "/api/front/user/npc/update";
 const char* kVoices = "/api/front/user/npc/voice/list";
 const char* kTest = "/api/front/ai/chat/tts/test";
 
-std::string Page(int id, int voiceid, const std::string& name = "Rin") {
-    engine::json::Value e = {{"npcId", id},      {"name", name},   {"sex", 0},       {"modify", 0},
+std::string Page(int id, int voiceid) {
+    engine::json::Value e = {{"npcId", id},      {"name", "Rin"},   {"sex", 0},       {"modify", 0},
                              {"pos", ""},        {"imagepath", ""}, {"modelpath", "0"}, {"voiceid", voiceid},
                              {"favorPercent", 10}, {"stickie", 0}};
     engine::json::Value doc = {{"code", 200}, {"message", ""},
@@ -146,13 +146,9 @@ TEST_F(CharacterDetail, ASaveSendsTheStoredVoiceUnlessOneWasPicked) {
     server.On("POST", kUpdate, Reply::Json(Envelope(200, "修改成功", engine::json::Dump(NpcJson(99, "别人", 7)))));
     Field("NameInputField")->SetText("Rina");
     Field("PromptInputField")->SetText("");
-    const int listsBefore = server.Count(kList);
     Detail()->ShowSaveDialog();
     Confirm();
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kUpdate) == 1 && engine::Toast::Last() == "修改成功"; }));
-    // Let the list fetched again after the save settle before the next save.
-    app.RunUntil([&] { return server.Count(kList) > listsBefore; }, 2.0);
-    app.RunFor(0.5);
     EXPECT_EQ(server.Last(kUpdate).body, R"({"npcId":8,"name":"Rina","calluser":"你","prompt":"","voiceid":6})");
     EXPECT_EQ(Current()->name, "Rin");
     EXPECT_TRUE(ShortMem().empty());
@@ -161,7 +157,6 @@ TEST_F(CharacterDetail, ASaveSendsTheStoredVoiceUnlessOneWasPicked) {
     Voices()->languageDropdown->Select(0);
     const int lists = server.Count(kList);
     server.On("POST", kUpdate, Reply::Json(Envelope(200, "好了", engine::json::Dump(NpcJson(8, "Rina", 5, 1)))));
-    server.On("GET", kList, Reply::Json(Page(8, 5, "Rina")));  // the server's list after the rename
     Detail()->PostUserNpcUpdate();
     ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Last() == "好了" && server.Count(kList) > lists; }));
     EXPECT_EQ((*server.Last(kUpdate).Json())["voiceid"].get<int>(), 5);
