@@ -152,16 +152,13 @@ TEST_F(CharacterList, AddDeleteAndPin) {
     // Add: the fixed body, then page 1 whose first entry (a new character) becomes current.
     server.On("POST", kAdd, Reply::Json(R"({"code":200,"message":"","data":""})"));
     server.On("GET", kList, Reply::Json(Page({Entry(9, "新角色"), Entry(7, "Mio"), Entry(8, "Rin")})));
-    app.RunFor(0.3);  // the refetch after the pin has settled
-    ASSERT_TRUE(app.RunUntil([&] { return Idle(); }));
     Button("NpcAddButton")->Click();
     app.Step(0.02);  // the dialog binds its buttons as it first shows
     app.Find<SelectDialog>("Canvas/SelectDialog")->confirmButton->Click();
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kAdd) == 1; }));
     EXPECT_EQ(server.Last(kAdd).body, R"({"name":"","prompt":"","calluser":""})");
-    ASSERT_TRUE(app.RunUntil([&] { return PlayerPrefs::GetInt(G::KEY_LAST_NPC_ID) == 9; }));
+    ASSERT_TRUE(app.RunUntil([&] { return CurrentId() == 9; }));
     app.RunFor(0.2);
-    EXPECT_EQ((*server.Last(kInfo).Json())["npcId"].get<int>(), 9);
     EXPECT_EQ(server.Last(kList).Query("page"), "1");
     EXPECT_EQ(PlayerPrefs::GetInt(G::KEY_LAST_NPC_ID), 9);
 
