@@ -14,10 +14,9 @@
 #include "engine/Routine.h"
 #include "engine/Text.h"
 
-#include "character/NPCVoicePanelScript.h"
-#include "shell/SelectDialog.h"
-
+class NPCVoicePanelScript;
 class NpcListPanelScript;
+class SelectDialog;
 
 // The body of the record update.
 struct NPCData {
@@ -92,6 +91,3 @@ public:
     engine::Ref<engine::GameObject> _npcPanel;
     void Start() override;
 };
-
-// Last: the list panel includes the character manager, which includes this header.
-#include "character/NpcListPanelScript.h"

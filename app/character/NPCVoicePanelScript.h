@@ -15,7 +15,8 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Routine.h"
 
-#include "shell/SelectDialog.h"
+class NPCDetailPanel;
+class SelectDialog;
 
 // The body of the voice update.
 struct NPCVoiceData {
@@ -31,7 +32,7 @@ public:
     engine::Ref<engine::GameObject> voiceTestLoading;
     std::shared_ptr<NPCChatHub> chatSample;
     engine::Ref<VoiceQuickPanelScript> _voiceQuickPanelScript;
-    engine::Ref<engine::MonoBehaviour> _npcDetailPanel;  // the hosting detail panel
+    engine::Ref<NPCDetailPanel> _npcDetailPanel;
     engine::Ref<SelectDialog> selectDialog;
 
     std::string currentSex, currentLanguage, currentVoice;

@@ -17,10 +17,9 @@
 #include "engine/Text.h"
 #include "shell/Response.h"
 
-#include "shell/LoadingViewScript.h"
-#include "shell/SelectDialog.h"
-
 class GlobalNPCScript;
+class LoadingViewScript;
+class SelectDialog;
 
 class NpcListPanelScript : public engine::MonoBehaviour {
 public:
@@ -89,5 +88,3 @@ private:
     engine::Routine StickyRoutine(int npcId, int type);
     int listSerial_ = 0;
 };
-
-#include "character/GlobalNPCScript.h"
