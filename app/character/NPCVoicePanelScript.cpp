@@ -126,7 +126,6 @@ void NPCVoicePanelScript::UpdateVoiceDropdown() {
         if (it != options.end()) {
             if (voiceDropdown) voiceDropdown->SetValue(static_cast<int>(it - options.begin()));
             currentVoice = *it;
-            currentVoiceId = currentNPCVoice->id;
             return;
         }
     }

@@ -113,11 +113,6 @@ int NpcListPanelScript::CurrentNpcId() const {
 }
 
 void NpcListPanelScript::RequestUserNpcList() {
-    if (!gameObject()->activeInHierarchy()) {
-        // Closed: the page is fetched when the panel opens again.
-        npcInfoPage.reset();
-        return;
-    }
     _pageNumber = PlayerPrefs::GetInt(G::KEY_USER_NPC_LIST_PAGE_NUM);
     engine::Debug::Log("RefreshListView _pageNumber=" + std::to_string(_pageNumber));
     if (_pageNumber <= 0) _pageNumber = 1;

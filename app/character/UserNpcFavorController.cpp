@@ -70,7 +70,6 @@ std::string UserNpcFavorController::ChangeLine(const std::string& reason, int ch
 }
 
 void UserNpcFavorController::UpdateFavorPercent(int favorPercent) {
-    if (!heartFillImage) heartFillImage = gameObject()->GetComponent<engine::Image>();  // before Start too
     if (favorLevelText) favorLevelText->text = "亲密度：" + LevelName(favorPercent);
     if (heartFillImage) heartFillImage->fillAmount = std::clamp(favorPercent / 100.0f, 0.0f, 1.0f);
     if (favorPercentText) favorPercentText->text = std::to_string(favorPercent) + "%";

@@ -95,7 +95,8 @@ TEST(Affection, PopUpRisesHoldsAndFades) {
     // A new change restarts from full transparency at the original place.
     f.display->UpdateFavorPercentChange("又一次", -1, 31);
     EXPECT_EQ(f.line->text, "又一次（亲密度 -1）");
-    EXPECT_NEAR(f.y(), 20.0f, 3.0f);
+    EXPECT_FLOAT_EQ(f.y(), 20.0f);
+    player.Step(0.02);
     EXPECT_LT(f.alpha(), 0.1f);
     player.RunFor(2.2);
     EXPECT_FLOAT_EQ(f.alpha(), 0.0f);

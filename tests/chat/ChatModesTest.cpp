@@ -4,8 +4,6 @@
 #include "TestApp.h"
 #include "chat/ChatHistoryListPanelScript.h"
 #include "chat/ChatModes.h"
-#include "chat/ChatSample.h"
-#include "shell/MessageDialog.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/InputField.h"
@@ -40,15 +38,11 @@ protected:
 TEST_F(ChatModes, ChatModeStartsWithTheStoredModeAndItsToast) {
     for (int stored : {1, 0}) {
         PlayerPrefs::SetInt(G::KEY_NPC_CHAT_MODE, stored);
-        GameObject* go = nullptr;
-        ChatMode* mode = nullptr;
-        {
-            BuildScope scope;
-            go = GameObject::Create("ChatMode");
-            mode = go->AddComponent<ChatMode>();
-            mode->_heartImage = GameObject::Create("Heart", go->transform());
-            mode->_chatModeTitleText = Widget<Text>(go, "Title");
-        }
+        BuildScope scope;
+        auto* go = GameObject::Create("ChatMode");
+        auto* mode = go->AddComponent<ChatMode>();
+        mode->_heartImage = GameObject::Create("Heart", go->transform());
+        mode->_chatModeTitleText = Widget<Text>(go, "Title");
         app.Step(0.02);
         EXPECT_EQ(Toast::Last(), stored == 1 ? "切换到陪伴模式" : "切换到普通模式");
         EXPECT_EQ(mode->_heartImage->activeSelf(), stored == 1);
@@ -93,7 +87,6 @@ TEST_F(ChatModes, LeavingFlashMemoryAsksAndTheOthersSwitchAtOnce) {
     mem->_shortMemToggle->SetIsOn(true);
     ASSERT_TRUE(dialog->gameObject()->activeSelf());
     EXPECT_EQ(dialog->messageText->text, "切换到【短期记忆】将清空【闪存记忆】，是否继续？");
-    app.Step(0.02);  // the dialog binds its buttons as it first shows
     dialog->cancelButton->Click();
     EXPECT_TRUE(mem->_flashMemToggle->isOn());
     EXPECT_FALSE(mem->_shortMemToggle->isOn());
@@ -103,7 +96,6 @@ TEST_F(ChatModes, LeavingFlashMemoryAsksAndTheOthersSwitchAtOnce) {
 
     // Confirm switches and clears the flash memory.
     mem->_shortMemToggle->SetIsOn(true);
-    app.Step(0.02);
     dialog->confirmButton->Click();
     EXPECT_EQ(PlayerPrefs::GetInt(G::KEY_NPC_CHAT_MEM_MODE), 1);
     EXPECT_EQ(history->flashClears, 1);

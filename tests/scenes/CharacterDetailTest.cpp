@@ -92,10 +92,7 @@ protected:
         for (auto& o : d->options) out.push_back(o.text);
         return out;
     }
-    void Confirm() {
-        app.Step(0.02);  // the dialog binds its buttons as it first shows
-        app.Find<SelectDialog>("Canvas/SelectDialog")->confirmButton->Click();
-    }
+    void Confirm() { app.Find<SelectDialog>("Canvas/SelectDialog")->confirmButton->Click(); }
     std::vector<LLM::SendData>& ShortMem() const { return app.Find<KivoLLM>("ChatAgent")->m_DataList; }
 };
 
@@ -105,6 +102,7 @@ TEST_F(CharacterDetail, TheCascadeFollowsTheCharactersVoice) {
     app.Step(0.02);
     auto* v = Voices();
     EXPECT_EQ(Field("NameInputField")->text(), "Rin");
+    EXPECT_EQ(Field("NameUserInputField")->text(), "你");
     EXPECT_EQ(v->currentVoiceId, 6);
     EXPECT_EQ(Options(v->sexDropdown.get()), (std::vector<std::string>{"女", "男"}));
     EXPECT_EQ(Options(v->languageDropdown.get()), (std::vector<std::string>{"英语", "中文"}));
@@ -134,12 +132,7 @@ TEST_F(CharacterDetail, TheCascadeFollowsTheCharactersVoice) {
 
 TEST_F(CharacterDetail, ASaveSendsTheStoredVoiceUnlessOneWasPicked) {
     Start();
-    const int opened = server.Count(kList);
-    app.Find("Canvas/NpcListPanel")->SetActive(true);  // the detail panel comes with the list
-    ASSERT_TRUE(app.RunUntil([&] {
-        return server.Count(kList) > opened && !app.Find("Canvas/LoadingView")->activeSelf() &&
-               app.Find("Canvas/NPCDetailPanel")->activeSelf();
-    }));
+    app.Find("Canvas/NPCDetailPanel")->SetActive(true);
     app.Step(0.02);
     ShortMem().push_back(LLM::SendData("user", "hi"));
     // The reply names another character: nothing is copied.

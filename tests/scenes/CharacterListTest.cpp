@@ -153,12 +153,10 @@ TEST_F(CharacterList, AddDeleteAndPin) {
     server.On("POST", kAdd, Reply::Json(R"({"code":200,"message":"","data":""})"));
     server.On("GET", kList, Reply::Json(Page({Entry(9, "新角色"), Entry(7, "Mio"), Entry(8, "Rin")})));
     Button("NpcAddButton")->Click();
-    app.Step(0.02);  // the dialog binds its buttons as it first shows
     app.Find<SelectDialog>("Canvas/SelectDialog")->confirmButton->Click();
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kAdd) == 1; }));
     EXPECT_EQ(server.Last(kAdd).body, R"({"name":"","prompt":"","calluser":""})");
-    ASSERT_TRUE(app.RunUntil([&] { return CurrentId() == 9; }));
-    app.RunFor(0.2);
+    ASSERT_TRUE(app.RunUntil([&] { return CurrentId() == 9 && Idle(); }));
     EXPECT_EQ(server.Last(kList).Query("page"), "1");
     EXPECT_EQ(PlayerPrefs::GetInt(G::KEY_LAST_NPC_ID), 9);
 
@@ -196,7 +194,7 @@ TEST_F(CharacterList, ShortMemoryGoesOnlyWhenAnotherCharacterBecomesCurrent) {
     server.On("POST", kInfo, Reply::Json(Record(8, "Rin")));
     Tap(1);
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kInfo) == infos + 1 && Idle(); }));
-    ShortMem().push_back(LLM::SendData("user", "hi"));
+    EXPECT_EQ(ShortMem().size(), 1u);  // Rin was current already
     server.On("POST", kInfo, Reply::Json(Record(7, "Mio")));
     Tap(0);
     ASSERT_TRUE(app.RunUntil([&] { return CurrentId() == 7; }));
