@@ -64,7 +64,6 @@ void BuildChatAgent(engine::Scene& scene, Parts& parts);
 void BuildCanvas(engine::Scene& scene, Parts& parts);
 void BuildChatPanel(engine::Scene& scene, Parts& parts);
 void BuildCharacterPanels(engine::Scene& scene, Parts& parts);
-void BuildFavorDisplay(engine::Scene& scene, Parts& parts);
 void BuildCharacterManager(engine::Scene& scene, Parts& parts);
 // The avatar button, user centre, sign-in, feedback, news and the start-up fetches.
 void BuildAccountArea(engine::Scene& scene, Parts& parts);
@@ -75,10 +74,6 @@ void BuildVoice(engine::Scene& scene, Parts& parts);
 // The built-in numbers' performer and the trigger-word dance list.
 void BuildDances(engine::Scene& scene, Parts& parts);
 void BuildLiveRoom(engine::Scene& scene, Parts& parts);
-// The character detail panel with its voice panel (closed), and the voice catalogue.
-void BuildDetailPanel(engine::Scene& scene, Parts& parts);
-// The character screen's list panel (closed).
-void BuildCharacterList(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 
