@@ -28,6 +28,7 @@
 #include "model/MMDModel.h"
 #include "model/ModelReader.h"
 #include "model/PMXModelLoader.h"
+#include "engine/SourceDir.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "model/PMXReader.h"
 #ifdef PARLORA_BENCH_WRITER
 #include "PmxWriter.h"
+#include "engine/SourceDir.h"
 #endif
 
 namespace {

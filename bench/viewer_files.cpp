@@ -25,6 +25,7 @@
 #include "model/VRMBlendShapeProxy.h"
 #include "model/VrmModelLoader.h"
 #include "shell/KivoFileUtil.h"
+#include "engine/SourceDir.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,7 @@
 #include "engine/RuntimeAnimatorController.h"
 #include "engine/Shader.h"
 #include "engine/Texture2D.h"
+#include "engine/SourceDir.h"
 
 namespace engine {
 

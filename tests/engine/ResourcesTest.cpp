@@ -12,6 +12,7 @@
 #include "engine/RuntimeAnimatorController.h"
 #include "engine/Shader.h"
 #include "engine/Texture2D.h"
+#include "engine/SourceDir.h"
 
 using namespace engine;
 namespace fs = std::filesystem;

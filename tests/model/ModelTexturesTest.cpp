@@ -11,6 +11,7 @@
 #include "engine/Shader.h"
 #include "model/MaterialLoader.h"
 #include "model/TextureLoader.h"
+#include "engine/SourceDir.h"
 
 using namespace modelbuild_test;
 using engine::Color;

@@ -15,6 +15,7 @@
 #include "model/DdsLoader.h"
 #include "model/ModelReader.h"
 #include "model/TargaImage.h"
+#include "engine/SourceDir.h"
 
 using Figura::Rendo3D::ImageLoader::TargaImage;
 using testsupport::ByteWriter;

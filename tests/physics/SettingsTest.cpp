@@ -6,6 +6,7 @@
 
 #include "engine/Debug.h"
 #include "physics/SwayPhysicsSetting.h"
+#include "engine/SourceDir.h"
 
 using SwayRuntime::KeyWordSetting;
 using SwayRuntime::SwayAssets;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include "engine/SourceDir.h"
 
 namespace {
 

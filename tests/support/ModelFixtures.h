@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "engine/SourceDir.h"
 
 namespace testsupport {
 
