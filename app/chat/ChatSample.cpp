@@ -267,7 +267,8 @@ void ChatSample::SendInteractChat(const std::string& userAct, int type) {
     RefreshHistoryPanel();
     if (m_InputWord) m_InputWord->SetText("");
     SetBubble(".....");
-    isAutoDramaCallback = false;
+    // Sent outside the drama: its reply counts no round.
+    isAutoDramaCallback = dramaId() >= 0;
     if (m_ChatSettings.m_ChatModel) m_ChatSettings.m_ChatModel->PostMsg(act, -1, type, TextReplyCallback());
 }
 

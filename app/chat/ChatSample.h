@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "chat/LLM.h"
 #include "chat/StageServices.h"
 #include "chat/STT.h"
+#include "chat/StoryEvents.h"
 #include "chat/TTS.h"
 #include "chat/VoiceInputs.h"
 #include "engine/AudioClip.h"
@@ -26,6 +28,7 @@
 #include "engine/Routine.h"
 #include "engine/ScrollRect.h"
 #include "engine/Text.h"
+#include "shell/MessageDialog.h"
 
 using GroupChatItem = KivoLLM::GroupChatItem;
 
@@ -113,6 +116,20 @@ public:
     // call hands it over and the hub reads it back from there, so a panel set at any time is the
     // one both use. With no panel, no client or outside a drama the drama id is -1.
     void SetDramaChatPanelScript(std::shared_ptr<ChatDramaPanel> panel);
+
+    // Story events.
+    std::vector<LLM::SendData> m_EventHistoryList;
+    std::optional<CreateEventResponseData> currentCreateEventResponseData;
+    engine::Ref<engine::GameObject> _eventPanel;
+    engine::Ref<SelectDialog> _eventMsgDialog;
+    engine::Ref<LoadingViewScript> _LoadingView;
+    engine::Ref<EventChatListPanelScript> _eventChatListPanelScript;
+    engine::Ref<EventOptionPanelScript> _eventOptionPanelScript;
+    engine::Ref<MessageDialog> _messageDialog;
+    engine::Ref<EventTriggle> _eventTriggle;
+    std::shared_ptr<ChatModeSwitch> _chatMode;
+    void CreateEvent();
+    void ChatEvent(const std::string& query);
     std::shared_ptr<ChatDramaPanel> dramaChatPanelScript() const;
     int dramaId() const;
 
@@ -191,6 +208,16 @@ public:
     bool IsVoiceReply() const;
 
 private:
+    engine::Routine RequestCreateEvent();
+    engine::Routine RequestChatEvent(std::string query, std::function<void(const std::string&)> callback);
+    engine::Routine CommentOnEvent(std::string text);
+    void EventStepFailed(const std::string& query);
+    void ShowLoading(const std::string& text);
+    void HideLoading();
+    // The scene text and options shown last, offered again when a step fails.
+    std::string lastEventText_;
+    std::vector<std::string> lastEventOptions_;
+
     engine::Routine PostSTT(std::string audioFilePath, std::string format);
     engine::Routine SetTextPerWord(std::string msg, std::string preMsg, float duration, bool end);
     engine::Routine PlayGroupChatSequentially(std::vector<GroupChatItem> items);

@@ -44,7 +44,7 @@ KivoLLM::RequestData KivoLLM::BuildBody(const std::string& query, int dramaId, i
     return body;
 }
 
-std::pair<std::string, int> KivoLLM::HandleReply(int status, const std::string& text, int type) {
+std::pair<std::string, int> KivoLLM::HandleReply(int status, const std::string& text, int type, int dramaId) {
     if (status != 200) return {kNoAnswer, 0};
     engine::Debug::Log("_msg=" + text);
     auto envelope = engine::json::Read<ResponseData>(text);
@@ -55,7 +55,7 @@ std::pair<std::string, int> KivoLLM::HandleReply(int status, const std::string& 
     }
     auto& npcs = engine::Services::Get<ChatNpcServices>();
 
-    if (DramaPanelPresent() && dramaChatPanelScript->dramaId() >= 0) {
+    if (dramaId >= 0 && DramaPanelPresent() && dramaChatPanelScript->dramaId() >= 0) {
         auto reply = engine::json::Read<DramaResponseMessageData>(envelope->message);
         if (!reply) return {kEmptyAnswer, 0};
         if (envelope->code == 200) {
@@ -118,7 +118,7 @@ engine::Routine KivoLLM::Request(std::string postWord, int dramaId, int type, Te
     auto request = MakeRequest(requestUrl, json, body.subLLMId);
     co_await request.Send();
 
-    auto [answer, isGroup] = HandleReply(Status(request), request.text(), type);
+    auto [answer, isGroup] = HandleReply(Status(request), request.text(), type, dramaId);
     const auto started = stopwatch;  // the callback may destroy this component
     if (callback) callback(answer, isGroup);
     LogCost(started);
@@ -136,7 +136,7 @@ engine::Routine KivoLLM::RequestVision(std::string postWord, std::string imageBa
     auto request = MakeRequest(requestUrl, json, body.subLLMId);
     co_await request.Send();
 
-    auto [answer, isGroup] = HandleReply(Status(request), request.text(), type);
+    auto [answer, isGroup] = HandleReply(Status(request), request.text(), type, dramaId);
     (void)isGroup;
     const auto started = stopwatch;  // the callback may destroy this component
     if (callback) callback(answer);

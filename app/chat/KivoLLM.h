@@ -78,7 +78,8 @@ private:
     // Fills the body from the current character, the preferences and the short memory.
     RequestData BuildBody(const std::string& query, int dramaId, int type, bool withExtraNpcs) const;
     // Handles a finished transfer: applies the side effects and returns (answer, isGroup).
-    std::pair<std::string, int> HandleReply(int status, const std::string& text, int type);
+    // The reply is read as a drama reply only when the turn was sent with a drama id.
+    std::pair<std::string, int> HandleReply(int status, const std::string& text, int type, int dramaId);
     static void LogCost(std::chrono::steady_clock::time_point started);
 };
 JSON_RECORD(KivoLLM::RequestData, query, image, npcId, history, dramaId, type, subLLMId, mode, mem, exNpcIds)
