@@ -173,6 +173,7 @@ engine::Routine ChatSample::RequestChatEvent(std::string query, std::function<vo
 // The character comments on the finished event as a normal turn, once any running turn is over.
 engine::Routine ChatSample::CommentOnEvent(std::string text) {
     engine::Ref<ChatSample> self(this);
-    co_await engine::WaitUntil([self] { return !self || !self->isChatting; });
+    engine::WaitUntil turnOver{[self] { return !self || !self->isChatting; }};
+    co_await turnOver;
     if (self) chatNPCManual(text);
 }
