@@ -12,3 +12,16 @@ engine::Task<FilePicker::Answer> FilePicker::WaitForLoadDialog(FilePickerDialog 
     }
     co_return answer;
 }
+
+engine::Task<std::vector<std::string>> FilePicker::OpenFilePanel(std::string title, std::vector<std::string> extensions) {
+    std::string filter;
+    for (const auto& e : extensions) filter += (filter.empty() ? "" : ";") + e;
+    Shown().push_back(FilePickerDialog{"", std::move(title), "", false, filter});
+    co_await engine::NextFrame{};
+    std::vector<std::string> picked;
+    if (!Queue().empty()) {
+        if (Queue().front()) picked = std::move(*Queue().front());
+        Queue().pop_front();
+    }
+    co_return picked;
+}

@@ -14,6 +14,7 @@ struct FilePickerDialog {
     std::string title;
     std::string loadButtonText;
     bool allowMultiSelection = true;
+    std::string extensionFilter;  // native dialogs: "vmd", "wav;mp3"
 };
 
 class FilePicker {
@@ -28,6 +29,9 @@ public:
     }
     // Completes on the next frame with the next answer.
     static engine::Task<Answer> WaitForLoadDialog(FilePickerDialog dialog);
+    // The desktop's native open-file dialog with an extension filter (extensions without dots),
+    // from the same queue: the picked paths, empty when cancelled.
+    static engine::Task<std::vector<std::string>> OpenFilePanel(std::string title, std::vector<std::string> extensions);
 
 private:
     static std::deque<Answer>& Queue() {

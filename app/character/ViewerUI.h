@@ -4,15 +4,21 @@
 // through the VRM loader, equips every built character from the template (tag, box collider,
 // audio source, record, animator component, lip sync) and keeps the custom scene model.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "character/DanceLinks.h"
+#include "engine/AudioSource.h"
+#include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/MonoBehaviour.h"
 #include "engine/Quaternion.h"
 #include "engine/Routine.h"
 #include "engine/Task.h"
 #include "engine/Vector3.h"
+#include "motion/RendoVMDPlayer.h"
 #include "shell/LoadingViewScript.h"
 #include "shell/SelectDialog.h"
 
@@ -64,7 +70,56 @@ public:
     void copyComponentsAndTag(engine::GameObject* sourceObject, engine::GameObject* targetObject);
     static void loadAnimator(engine::GameObject* root, const std::string& actAnim);
 
+    // ---- dances: a VMD motion for the current character, another for the first-person figure,
+    // and their music, played and stopped together ----
+    engine::Ref<engine::Button> m_openMotion;
+    engine::Ref<engine::Button> m_openMotionFirstPerson;
+    engine::Ref<engine::Button> m_openMotionMusic;
+    engine::Ref<engine::Image> m_playMotion;  // shows "Images/play" or "Images/stop"
+    engine::Ref<DanceDetailPanelBase> _danceDetailPanel;  // may be absent
+    engine::Ref<PerspectScriptBase> perspectScript;       // may be absent
+    engine::Ref<engine::AudioSource> motionAudioSource;
+    engine::Ref<RendoVMDPlayer> vmdPlayer;
+    engine::Ref<RendoVMDPlayer> vmdPlayerFirstPerson;
+    std::string motionPath;  // "" when none
+    std::string motionPathFirstPerson;
+    std::string musicPath;
+    bool isMotionPlaying = false;
+    bool isDoubleDance = false;
+
+    void LoadVMDMotion(const std::string& path);
+    void LoadVMDMotionFirstPerson(const std::string& path);
+    void LoadMusic(const std::string& path);
+    void LoadAndPlayMotion(const std::string& motion, const std::string& music);
+    void MotionPlayOrStopAsync();
+    engine::Routine MotionPlayOrStop();
+    void StopMotion();
+    std::string getCurrentMotionPath() const { return motionPath; }
+    std::string getCurrentMotionMusicPath() const { return musicPath; }
+    // Pickers; each copies the chosen file into the motion folder.
+    void OnOpenMotionClicked();
+    void OnOpenMotionFirstPersonClicked();
+    void OnOpenMotionMusicClicked();
+    void OnOpenMotionMusicAndroid();
+    void OnOpenMotion(std::function<void(const std::string&)> callback);
+    void OnOpenMotionAndroid(std::function<void(const std::string&)> callback);
+    // Desktop forms: the native open-file dialog.
+    void OnOpenMotionDefault(std::function<void(const std::string&)> callback);
+    void OnOpenMotionMusicDefault();
+
 private:
+    engine::Routine PickMotion(std::function<void(const std::string&)> callback);
+    engine::Routine PickMusic(std::function<void(const std::string&)> callback);
+    engine::Routine PickMotionDefault(std::function<void(const std::string&)> callback);
+    engine::Routine PickMusicDefault();
+    engine::Routine WatchMotionParse(engine::Task<void> parse, unsigned serial);
+    RendoVMDPlayer* AddMotionPlayer(engine::GameObject* figure, engine::Ref<RendoVMDPlayer>& current);
+    void StartMotion(RendoVMDPlayer* player, const std::string& path);
+    void ShowPlaySprite(bool playing);
+    // Counts the dance starts, so a parse failure ends only the start it belongs to.
+    unsigned danceSerial_ = 0;
+    unsigned parseFailedSerial_ = 0;
+
     engine::Routine PickCharacterModel(std::string initPath);
     engine::Routine PickSceneModel(std::string initPath);
     engine::Routine CopyLoadLocalPMXRoutine(std::string path, bool reCopy);

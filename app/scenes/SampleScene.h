@@ -11,6 +11,7 @@
 #include "chat/KivoLLM.h"
 #include "chat/KivoTTS.h"
 #include "chat/StageServices.h"
+#include "stage/DanceController.h"
 #include "stage/DanceListPanelScript.h"
 #include "stage/NPCDance.h"
 #include "engine/Camera.h"
@@ -32,6 +33,7 @@ struct Parts {
     engine::GameObject* firstPerson = nullptr;
     NPCDance* npcDance = nullptr;           // "NPCDance"
     DanceListPanelScript* danceList = nullptr;  // "Canvas/DanceListPanel"
+    DanceController* danceController = nullptr;  // "Canvas/DanceBar"
     engine::GameObject* defaultNpc = nullptr;  // "NPC/DefaultNpc", the template character
     // Conversation.
     engine::GameObject* chatAgent = nullptr;  // "ChatAgent"

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "AudioWriter.h"
 #include "FakeBackend.h"
+#include "character/FilePicker.h"
+#include "character/ViewerUI.h"
+#include "engine/Application.h"
+#include "engine/Button.h"
+#include "engine/File.h"
+#include "engine/Image.h"
+#include "engine/Resources.h"
+#include "engine/Texture2D.h"
 #include "TestApp.h"
 #include "chat/ChatSample.h"
 #include "engine/PlayerPrefs.h"
@@ -36,4 +45,37 @@ TEST(DanceScene, HubReachesTheListAndThePerformerFollowsTheCharacter) {
     auto* other = engine::GameObject::Create("Other");
     chat->UpdateNPC(other);
     EXPECT_EQ(dance->npcModel.get(), other);
+}
+
+// The screen's dance bar: the music picker copies into the motion folder, the play button plays
+// and stops the viewer's dance and shows its state; the list and add panels reach the viewer.
+TEST(DanceScene, DanceBarPlaysAndStopsTheViewersDance) {
+    FakeBackend server;
+    TestApp app(server.BaseUrl());
+    Scenes::RegisterScenes();
+    app.LoadScene(Scenes::kSampleScene);
+    auto* viewer = app.Find<ViewerUI>("ViewerUI");
+    auto* list = app.Find<DanceListPanelScript>("Canvas/DanceListPanel");
+    auto* play = app.Find<engine::Button>("Canvas/DanceBar/PlayMotion");
+    auto* pick = app.Find<engine::Button>("Canvas/DanceBar/OpenMotionMusic");
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(pick, nullptr);
+    ASSERT_NE(list->viewerUI, nullptr);
+    app.Step(1.0 / 60);
+    const std::string tone = engine::Application::persistentDataPath() + "/tone.wav";
+    engine::File::WriteAllBytes(tone, EncodeToneWav(3.0));
+    FilePicker::Enqueue(std::vector<std::string>{tone});
+    pick->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return !viewer->musicPath.empty(); }, 5));
+    EXPECT_EQ(list->viewerUI->musicPath(), viewer->musicPath);
+    play->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return viewer->isMotionPlaying && viewer->motionAudioSource->isPlaying(); }, 5));
+    auto* face = play->gameObject()->GetComponent<engine::Image>();
+    ASSERT_NE(face->sprite, nullptr);
+    EXPECT_EQ(face->sprite->texture(), engine::Resources::Load<engine::Texture2D>("Images/stop"));
+    play->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return !viewer->isMotionPlaying; }, 5));
+    EXPECT_FALSE(viewer->motionAudioSource->isPlaying());
+    EXPECT_EQ(face->sprite->texture(), engine::Resources::Load<engine::Texture2D>("Images/play"));
 }
