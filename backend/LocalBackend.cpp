@@ -3,6 +3,8 @@
 #include <lame/lame.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -75,7 +77,111 @@ struct LocalBackend::World {
     std::string token;  // the signed-in session's token; empty before the first login
     int turns = 0;
     std::string tone = ToneMp3();
+    // The dance library and its shares.
+    std::vector<Value> dances;
+    std::vector<Value> shares;
 };
+
+namespace {
+
+Value EmptyDance(int id) {
+    return Value{{"id", id}, {"triggerWord", ""}, {"name", "舞蹈" + std::to_string(id)}, {"detail", ""}, {"copyright", ""},
+                 {"imagePath", ""}, {"modelPath", ""}, {"category", 0}, {"modify", 0}};
+}
+
+int BodyInt(const ReceivedRequest& r, const char* key) {
+    auto body = r.Json();
+    return body && body->is_object() && (*body)[key].is_number_integer() ? (*body)[key].get<int>() : 0;
+}
+
+// A page of a list as the paged replies carry it.
+std::string PageOf(const std::vector<Value>& items, const ReceivedRequest& r) {
+    const int limit = std::max(1, std::atoi(r.Query("limit").value_or("20").c_str()));
+    const int total = static_cast<int>(items.size());
+    const int pages = (total + limit - 1) / limit;
+    const int page = std::max(1, std::atoi(r.Query("page").value_or("1").c_str()));
+    Value list = Value::array();
+    for (int i = (page - 1) * limit; i < std::min(total, page * limit); ++i) list.push_back(items[static_cast<std::size_t>(i)]);
+    return Envelope(200, "", Value{{"page", page}, {"limit", limit}, {"totalPage", pages}, {"total", total}, {"list", list}});
+}
+
+}  // namespace
+
+// The dance library: a few empty dances to start with; adds, edits, uploads and shares are kept
+// for the run.
+void LocalBackend::AddDanceRoutes() {
+    auto world = world_;
+    auto path = [](const char* p) { return std::string(kApi) + p; };
+    for (int id = 1; id <= 3; ++id) world->dances.push_back(EmptyDance(id));
+    server_.On("GET", path("/user/dance/list"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        return Reply::Json(PageOf(world->dances, r));
+    });
+    server_.On("POST", path("/user/dance/getinfo"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        const int id = BodyInt(r, "id");
+        for (const auto& d : world->dances)
+            if (d["id"] == id) return Reply::Json(Envelope(200, Dump(d)));
+        return Reply::Json(Envelope(404, "动作不存在"));
+    });
+    server_.On("POST", path("/user/dance/add"), [world](const ReceivedRequest&) {
+        std::lock_guard lock(world->mutex);
+        world->dances.insert(world->dances.begin(), EmptyDance(static_cast<int>(world->dances.size()) + 1));
+        return Reply::Json(Envelope(200, "添加成功"));
+    });
+    server_.On("POST", path("/user/dance/update"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        auto body = r.Json();
+        if (!body || !body->is_object()) return Reply::Json(Envelope(400, "数据异常"));
+        for (auto& d : world->dances)
+            if (d["id"] == (*body)["id"])
+                for (const char* key : {"name", "triggerWord", "detail"})
+                    if ((*body)[key].is_string()) d[key] = (*body)[key];
+        return Reply::Json(Envelope(200, "修改成功"));
+    });
+    server_.On("POST", path("/user/dance/model/upload"), Reply::Json(Envelope(200, "上传成功")));
+    server_.On("POST", path("/user/dance/image/upload"), Reply::Json(Envelope(200, "上传成功")));
+    server_.On("POST", path("/user/share/create"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        auto body = r.Json();
+        const int id = static_cast<int>(world->shares.size()) + 1;
+        const std::string code = "DANCE" + std::to_string(1000 + id);
+        const std::string name = body && body->is_object() && (*body)["name"].is_string() ? (*body)["name"].get<std::string>() : "";
+        world->shares.push_back(Value{{"id", id}, {"uid", 1}, {"name", name}, {"pullCount", 0}, {"contentType", 0},
+                                      {"shareJson", ""}, {"shareCode", code}, {"visible", 1}, {"message", ""},
+                                      {"createTime", 0}, {"endTime", 0}, {"imagePath", ""}});
+        return Reply::Json(Envelope(200, code));
+    });
+    server_.On("GET", path("/user/share/get"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        for (const auto& s : world->shares)
+            if (s["shareCode"] == r.Query("code").value_or("")) return Reply::Json(Envelope(200, "领取成功"));
+        return Reply::Json(Envelope(404, "分享码无效"));
+    });
+    server_.On("GET", path("/user/share/my/list"), [world](const ReceivedRequest&) {
+        std::lock_guard lock(world->mutex);
+        Value list = Value::array();
+        for (const auto& s : world->shares) list.push_back(s);
+        return Reply::Json(Envelope(200, Dump(list)));
+    });
+    server_.On("POST", path("/user/share/my/update"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        const int id = BodyInt(r, "id");
+        for (auto& s : world->shares)
+            if (s["id"] == id) {
+                s["visible"] = BodyInt(r, "visible");
+                return Reply::Json(Envelope(200, Dump(s)));
+            }
+        return Reply::Json(Envelope(404, "分享不存在"));
+    });
+    server_.On("GET", path("/user/share/pub/list"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        std::vector<Value> open;
+        for (const auto& s : world->shares)
+            if (s["visible"] == 10) open.push_back(s);
+        return Reply::Json(PageOf(open, r));
+    });
+}
 
 LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
     auto world = world_;
@@ -129,4 +235,5 @@ LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
         return Reply::Json(Envelope(200, Dump(doc)));
     });
     server_.On("POST", path("/ai/chat/tts"), [world](const ReceivedRequest&) { return Reply::Bytes(world->tone, "audio/mpeg"); });
+    AddDanceRoutes();
 }

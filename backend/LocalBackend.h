@@ -17,6 +17,7 @@ public:
     FakeBackend& server() { return server_; }
 
 private:
+    void AddDanceRoutes();
     FakeBackend server_;
     struct World;
     std::shared_ptr<World> world_;

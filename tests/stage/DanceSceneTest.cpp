@@ -2,6 +2,10 @@
 
 #include "AudioWriter.h"
 #include "FakeBackend.h"
+#include "LocalBackend.h"
+#include "engine/Toggle.h"
+#include "shell/SelectDialog.h"
+#include "stage/DanceSharePanels.h"
 #include "character/FilePicker.h"
 #include "character/ViewerUI.h"
 #include "engine/Application.h"
@@ -14,7 +18,9 @@
 #include "chat/ChatSample.h"
 #include "engine/PlayerPrefs.h"
 #include "scenes/Scenes.h"
+#include "stage/DanceDetailPanel.h"
 #include "stage/DanceListPanelScript.h"
+#include "stage/DanceListPanelScriptV2.h"
 #include "stage/NPCDance.h"
 
 // The main scene's hub reaches the trigger-word list through its seam, and its performer is the
@@ -78,4 +84,67 @@ TEST(DanceScene, DanceBarPlaysAndStopsTheViewersDance) {
     ASSERT_TRUE(app.RunUntil([&] { return !viewer->isMotionPlaying; }, 5));
     EXPECT_FALSE(viewer->motionAudioSource->isPlaying());
     EXPECT_EQ(face->sprite->texture(), engine::Resources::Load<engine::Texture2D>("Images/play"));
+}
+
+// The library button shows the dance library and the detail panel together (and hides both); the
+// library asks for its first page when it opens, and the viewer reports picks to the detail panel.
+TEST(DanceScene, LibraryButtonShowsBothPanels) {
+    FakeBackend server;
+    server.On("GET", "/api/front/user/dance/list",
+              Reply::Json(R"({"code":200,"message":"","data":{"page":1,"limit":20,"totalPage":1,"total":0,"list":[]}})"));
+    TestApp app(server.BaseUrl());
+    Scenes::RegisterScenes();
+    app.LoadScene(Scenes::kSampleScene);
+    auto* hide = app.Find<engine::Button>("Canvas/DanceBar/HideDance");
+    auto* list = app.Find<DanceListPanelScriptV2>("Canvas/DanceListPanelV2");
+    auto* detail = app.Find<DanceDetailPanel>("Canvas/DanceDetailPanel");
+    auto* viewer = app.Find<ViewerUI>("ViewerUI");
+    ASSERT_NE(hide, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(viewer->_danceDetailPanel.get(), detail);
+    app.Step(1.0 / 60);
+    detail->gameObject()->SetActive(true);  // only the detail shows: the button follows the list
+    hide->Click();
+    EXPECT_TRUE(list->gameObject()->activeSelf());
+    EXPECT_TRUE(detail->gameObject()->activeSelf());
+    EXPECT_TRUE(app.RunUntil([&] { return server.Count("/api/front/user/dance/list") == 1; }, 5));
+    EXPECT_TRUE(app.Find<engine::GameObject>("Canvas/MySharePanel")->activeSelf());
+    hide->Click();
+    EXPECT_FALSE(list->gameObject()->activeSelf());
+    EXPECT_FALSE(detail->gameObject()->activeSelf());
+}
+
+// The program's local back-end keeps a dance library: its dances come as cards, an added one and a
+// saved name show after the reload, and a share made from a card is in the user's own list.
+TEST(DanceScene, LocalBackendKeepsTheLibrary) {
+    LocalBackend backend;
+    TestApp app(backend.BaseUrl());
+    Scenes::RegisterScenes();
+    app.LoadScene(Scenes::kSampleScene);
+    auto* list = app.Find<DanceListPanelScriptV2>("Canvas/DanceListPanelV2");
+    auto* dialog = app.Find<SelectDialog>("Canvas/SelectDialog");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    app.Step(1.0 / 60);
+    app.Find<engine::Button>("Canvas/DanceBar/HideDance")->Click();
+    auto cards = [&] {
+        int n = 0;
+        for (auto& c : list->npcObjectList) n += c ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(app.RunUntil([&] { return cards() == 3; }, 5));
+    list->AddBtnOnClick();
+    app.Step(1.0 / 60);
+    dialog->confirmButton->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return cards() == 4; }, 5));
+    list->ShareBtnOnClick();
+    app.Step(1.0 / 60);
+    list->npcObjectList[0]->transform()->Find("ShareToggle")->gameObject()->GetComponent<engine::Toggle>()->Click();
+    dialog->confirmButton->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return dialog->messageText->text.starts_with("分享码：DANCE"); }, 5));
+    auto* mine = app.Find<MySharePanelScript>("Canvas/MySharePanel");
+    mine->gameObject()->SetActive(false);
+    mine->gameObject()->SetActive(true);
+    EXPECT_TRUE(app.RunUntil([&] { return mine->_userShareArray.size() == 1; }, 5));
 }
