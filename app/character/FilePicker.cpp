@@ -1,5 +1,8 @@
 #include "character/FilePicker.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/Routine.h"
 
 engine::Task<FilePicker::Answer> FilePicker::WaitForLoadDialog(FilePickerDialog dialog) {
@@ -24,4 +27,16 @@ engine::Task<std::vector<std::string>> FilePicker::OpenFilePanel(std::string tit
         Queue().pop_front();
     }
     co_return picked;
+}
+
+std::vector<FileSystemEntry> FilePickerStorage::GetEntriesInDirectory(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::vector<FileSystemEntry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_symlink(ec)) continue;
+        entries.push_back({it->path().string(), it->is_directory(ec)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+    return entries;
 }

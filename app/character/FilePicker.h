@@ -39,3 +39,15 @@ private:
         return queue;
     }
 };
+
+// The picker's storage functions: one folder's entries, sorted by name.
+struct FileSystemEntry {
+    std::string path;
+    bool isDirectory = false;
+};
+
+class FilePickerStorage {
+public:
+    // Empty when the folder is missing or unreadable; links are left out.
+    static std::vector<FileSystemEntry> GetEntriesInDirectory(const std::string& path);
+};
