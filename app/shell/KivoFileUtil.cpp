@@ -309,14 +309,25 @@ std::vector<std::string> KivoFileUtil::UnCompressZipByEncodeName(const std::stri
 
 void KivoFileUtil::CompressFolderToZip(const std::string& outPathname, const std::string& password,
                                        const std::string& folderName, const std::string& encodeName) {
+    std::vector<std::string> files;
+    GetDirectoryAllFiles(folderName, files);
+    CompressFilesToZip(outPathname, password, folderName, files, encodeName);
+}
+
+void KivoFileUtil::CompressFilesToZip(const std::string& outPathname, const std::string& password,
+                                      const std::string& folderName, const std::vector<std::string>& files,
+                                      const std::string& encodeName) {
     const int codePage = CodePageOf(encodeName);
+    const fs::path base = fs::path(folderName);
+    for (const auto& file : files) {
+        const std::string relative = fs::relative(fs::path(file), base).generic_string();
+        if (relative.empty() || relative == ".." || relative.starts_with("../"))
+            throw ZipArchiveException(file + " is not inside " + folderName);
+    }
     int errorCode = 0;
     zip_t* za = zip_open(outPathname.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode);
     if (!za) throw ZipArchiveException("cannot create " + outPathname + ": " + ZipErrorText(errorCode));
     ZipHandle guard(za);
-    std::vector<std::string> files;
-    GetDirectoryAllFiles(folderName, files);
-    const fs::path base = fs::path(folderName);
     for (const auto& file : files) {
         const std::string relative = fs::relative(fs::path(file), base).generic_string();
         zip_source_t* source = zip_source_file(za, file.c_str(), 0, -1);

@@ -52,6 +52,11 @@ public:
     // the folder and encoded in encodeName. Throws ZipArchiveException or std::exception.
     static void CompressFolderToZip(const std::string& outPathname, const std::string& password,
                                     const std::string& folderName, const std::string& encodeName);
+    // The same for the given files (full paths below folderName, each stored once under its name
+    // relative to the folder). A file outside the folder throws ZipArchiveException.
+    static void CompressFilesToZip(const std::string& outPathname, const std::string& password,
+                                   const std::string& folderName, const std::vector<std::string>& files,
+                                   const std::string& encodeName);
     // Extracts every entry into outFolder. Throws ZipArchiveException or std::exception.
     static void UncompressFromZip(const std::string& archivePath, const std::string& password,
                                   const std::string& outFolder, const std::string& encodeName);
