@@ -4,23 +4,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "character/DecimalText.h"
 #include "character/ViewerUI.h"
 #include "engine/Debug.h"
 #include "engine/Toast.h"
 
-namespace {
-
-// A float as its shortest round-trip decimal text (0.5 → "0.5", 1 → "1").
-std::string DefaultDecimal(float value) {
-    char buffer[32];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-        if (std::strtof(buffer, nullptr) == value) break;
-    }
-    return buffer;
-}
-
-}  // namespace
 
 // ---- download page ----
 
@@ -166,7 +154,7 @@ void WebViewDownloader::OnDownloadProgressChanged(const std::shared_ptr<engine::
     }
     using Type = engine::WebViewDownloadEventArgs::Type;
     engine::Debug::Log("DownloadProgressChanged type=" + std::to_string(static_cast<int>(args->type)) + " url=" +
-                       args->url + " progress=" + DefaultDecimal(args->progress) + " id=" + args->id +
+                       args->url + " progress=" + DefaultDecimalText(args->progress) + " id=" + args->id +
                        " filePath=" + args->filePath + " contentType=" + args->contentType);
     switch (args->type) {
         case Type::Started:
@@ -182,7 +170,7 @@ void WebViewDownloader::OnDownloadProgressChanged(const std::shared_ptr<engine::
             if (_loadingViewScript) _loadingViewScript->Hide();
             break;
         case Type::Updated:
-            if (_loadingViewScript) _loadingViewScript->setText("模型下载进度：" + DefaultDecimal(args->progress));
+            if (_loadingViewScript) _loadingViewScript->setText("模型下载进度：" + DefaultDecimalText(args->progress));
             break;
     }
 }

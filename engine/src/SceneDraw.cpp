@@ -173,6 +173,10 @@ void SetMaterial(Device& device, Program& p, const Material& m) {
     if (m.HasProperty("_M_SrcBlend") && m.HasProperty("_M_DstBlend")) {
         src = BlendFactor(static_cast<int>(Number(m, "_M_SrcBlend")), src);
         dst = BlendFactor(static_cast<int>(Number(m, "_M_DstBlend")), dst);
+    } else if (transparent && m.HasProperty("_SrcBlend") && m.HasProperty("_DstBlend")) {
+        // The lit shader's names for the same factors.
+        src = BlendFactor(static_cast<int>(Number(m, "_SrcBlend")), src);
+        dst = BlendFactor(static_cast<int>(Number(m, "_DstBlend")), dst);
     }
     if (src == GL_ONE && dst == GL_ZERO) {
         glDisable(GL_BLEND);
@@ -185,6 +189,7 @@ void SetMaterial(Device& device, Program& p, const Material& m) {
     if (m.HasProperty("_M_ZWrite") && Number(m, "_M_ZWrite") == 0.0f && Number(m, "_TransparentWithZWrite") == 0.0f) {
         zWrite = false;
     }
+    if (transparent && m.HasProperty("_ZWrite") && Number(m, "_ZWrite") == 0.0f) zWrite = false;
     glDepthMask(zWrite ? GL_TRUE : GL_FALSE);
 
     // Culling: 0 none (double-sided), 1 front, 2 back.
