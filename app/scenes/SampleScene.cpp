@@ -52,6 +52,7 @@ Parts Build(engine::Scene& scene) {
     BuildSettingsPanel(scene, parts);
     BuildVoice(scene, parts);
     BuildDances(scene, parts);
+    BuildImports(scene, parts);
     BuildLiveRoom(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);

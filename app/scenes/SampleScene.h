@@ -75,6 +75,8 @@ void BuildSettingsPanel(engine::Scene& scene, Parts& parts);
 void BuildVoice(engine::Scene& scene, Parts& parts);
 // The built-in numbers' performer and the trigger-word dance list.
 void BuildDances(engine::Scene& scene, Parts& parts);
+// The model import panels, the download page, the upload panel and the expression and part panels.
+void BuildImports(engine::Scene& scene, Parts& parts);
 void BuildLiveRoom(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);

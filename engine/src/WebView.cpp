@@ -167,6 +167,16 @@ void WebView::StartPage(const std::string& url, const std::map<std::string, std:
     raw->request.Start([this, raw, alive, url] {
         if (alive.expired()) return;
         raw->done = true;
+        // A reply that is a file rather than a page is downloaded, as a browser does, and leaves
+        // no history entry.
+        if (IsFileReply(raw->request)) {
+            if (!history_.empty() && historyIndex_ == static_cast<int>(history_.size()) - 1 && history_.back() == url) {
+                history_.pop_back();
+                --historyIndex_;
+            }
+            FinishDownload(raw, url);
+            return;
+        }
         const int status = static_cast<int>(raw->request.responseCode());
         const std::string error = raw->request.error();
         Player::Post([this, raw, alive, url, status, error] {
@@ -176,6 +186,15 @@ void WebView::StartPage(const std::string& url, const std::map<std::string, std:
             else OnPageErrorReceived.Invoke(this, -1, error);
         });
     });
+}
+
+bool WebView::IsFileReply(const WebRequest& request) {
+    if (!request.Succeeded()) return false;
+    if (auto disposition = request.GetResponseHeader("Content-Disposition");
+        disposition && Lower(*disposition).find("attachment") != std::string::npos)
+        return true;
+    const std::string type = Lower(request.GetResponseHeader("Content-Type").value_or("text/html"));
+    return !(type.starts_with("text/") || type.starts_with("application/xhtml"));
 }
 
 std::string WebView::SafeFileName(const std::string& url, const std::optional<std::string>& contentDisposition) {
@@ -210,37 +229,41 @@ void WebView::Download(const std::string& url) {
     raw->request.Start([this, raw, alive, url] {
         if (alive.expired()) return;
         raw->done = true;
-        WebRequest& request = raw->request;
-        const std::string name = SafeFileName(url, request.GetResponseHeader("Content-Disposition"));
-        std::string path;
-        int code = 0;
-        if (!request.Succeeded()) {
-            code = request.responseCode() > 0 ? static_cast<int>(request.responseCode()) : -1;
-            Debug::LogWarning("WebView download failed: " + url + " " + request.error());
-        } else {
-            try {
-                const std::string dir = folder();
-                Directory::CreateDirectory(dir);
-                // A file of that name stays; the new one gets " (n)" before its extension.
-                const fs::path plain(name);
-                std::string candidate = dir + "/" + name;
-                for (int n = 1; fs::exists(candidate); ++n)
-                    candidate = dir + "/" + plain.stem().string() + " (" + std::to_string(n) + ")" +
-                                plain.extension().string();
-                const std::string& body = request.text();
-                File::WriteAllBytes(candidate, body.data(), body.size());
-                path = candidate;
-            } catch (const std::exception& e) {
-                Debug::LogWarning(std::string("WebView download not saved: ") + e.what());
-                code = -2;
-            }
+        FinishDownload(raw, url);
+    });
+}
+
+void WebView::FinishDownload(Transfer* raw, const std::string& url) {
+    WebRequest& request = raw->request;
+    const std::string name = SafeFileName(url, request.GetResponseHeader("Content-Disposition"));
+    std::string path;
+    int code = 0;
+    if (!request.Succeeded()) {
+        code = request.responseCode() > 0 ? static_cast<int>(request.responseCode()) : -1;
+        Debug::LogWarning("WebView download failed: " + url + " " + request.error());
+    } else {
+        try {
+            const std::string dir = folder();
+            Directory::CreateDirectory(dir);
+            // A file of that name stays; the new one gets " (n)" before its extension.
+            const fs::path plain(name);
+            std::string candidate = dir + "/" + name;
+            for (int n = 1; fs::exists(candidate); ++n)
+                candidate = dir + "/" + plain.stem().string() + " (" + std::to_string(n) + ")" + plain.extension().string();
+            const std::string& body = request.text();
+            File::WriteAllBytes(candidate, body.data(), body.size());
+            path = candidate;
+        } catch (const std::exception& e) {
+            Debug::LogWarning(std::string("WebView download not saved: ") + e.what());
+            code = -2;
         }
-        DownloadBegan(url, fs::path(path.empty() ? name : path).filename().string(), path);
-        Player::Post([this, raw, alive, url, code, path] {
-            if (alive.expired()) return;
-            std::erase_if(*transfers_, [raw](const auto& t) { return t.get() == raw; });
-            DownloadEnded(url, code, path);
-        });
+    }
+    DownloadBegan(url, fs::path(path.empty() ? name : path).filename().string(), path);
+    std::weak_ptr<bool> alive = alive_;
+    Player::Post([this, raw, alive, url, code, path] {
+        if (alive.expired()) return;
+        std::erase_if(*transfers_, [raw](const auto& t) { return t.get() == raw; });
+        DownloadEnded(url, code, path);
     });
 }
 

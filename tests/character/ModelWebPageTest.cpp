@@ -279,3 +279,19 @@ TEST(WebViewDownloaderPage, LoadsWithTheRefererSettingAndShowsEachProgressEvent)
     downloader->OnDownloadProgressChanged(half);
     EXPECT_EQ(rig.loading->textView->text, "模型下载进度：0.5");
 }
+
+TEST_F(WebPage, AnAddressThatServesAFileIsDownloadedAndLeavesTheHistoryAsItWas) {
+    server.On("GET", "/files/typed.vrm", Reply::Bytes("vrm bytes"));
+    rig.app.Step(0.02);
+    WaitForHome();
+    address->SetText(Url("/files/typed.vrm"));
+    loadUrl->Click();
+    ASSERT_TRUE(rig.app.RunUntil([this] { return rig.loadingShown(); }));
+    EXPECT_EQ(message->text, "模型下载中...文件名:typed.vrm");
+    ASSERT_TRUE(rig.app.RunUntil([this] { return !rig.loadingShown(); }));
+    EXPECT_EQ(message->text, "文件下载成功");
+    EXPECT_EQ(engine::File::ReadAllText(GlobalNPCScript::GetDownloadDir() + "/typed.vrm"), "vrm bytes");
+    EXPECT_EQ(view->history(), std::vector<std::string>{Url("/thirdsite.html")});
+    EXPECT_EQ(view->url(), Url("/thirdsite.html"));
+    EXPECT_TRUE(rig.dialog->gameObject()->activeSelf());
+}

@@ -65,7 +65,8 @@ public:
     void Hide(bool fade = false, WebViewTransitionEdge edge = WebViewTransitionEdge::None, float duration = 0.4f);
     bool isShown() const { return shown_; }
 
-    // A file download the page starts.
+    // A file download the page starts. A page load whose reply is a file (an attachment, or a
+    // content type that is no text or HTML) becomes a download too.
     void Download(const std::string& url);
     // Transfers started and not finished yet (pages and files).
     int pendingCount() const;
@@ -82,6 +83,8 @@ protected:
     virtual void DownloadEnded(const std::string& url, int errorCode, const std::string& path);
     void Record(std::string call) { calls.push_back(std::move(call)); }
     std::string folder() const;
+    static bool IsFileReply(const WebRequest& request);
+    void FinishDownload(Transfer* transfer, const std::string& url);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     void StartPage(const std::string& url, const std::map<std::string, std::string>& extraHeaders = {});
