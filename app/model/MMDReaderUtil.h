@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/BinaryReader.h"
@@ -59,6 +60,17 @@ private:
     const std::uint8_t* start_;
     const std::uint8_t* p_;
 };
+
+// Appends an aggregate record built from args, in place where the compiler supports aggregates
+// built with parentheses (a temporary record costs the vertex loop a good part of its time).
+template <class T, class... Args>
+T& AppendRecord(std::vector<T>& list, Args&&... args) {
+#if defined(__cpp_aggregate_paren_init)
+    return list.emplace_back(std::forward<Args>(args)...);
+#else
+    return list.emplace_back(T{std::forward<Args>(args)...});
+#endif
+}
 
 // Appends count little-endian unsigned 16-bit values at bytes to out as ints, through a small
 // buffer: the vector is not zeroed first and grows once. Blocks of a fixed size let the compiler

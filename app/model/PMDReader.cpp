@@ -143,7 +143,6 @@ std::shared_ptr<RawMMDModel> PMDReader::Read(BinaryReader& reader, const ModelRe
             toon = Util::MMDTextureUtil::GetGlobalToon(t, config.GlobalToonPath);
         }
     }
-    model->Normalize();
     return model;
 }
 
@@ -161,19 +160,22 @@ void PMDReader::ReadDescription(BinaryReader& reader, RawMMDModel& model) {
 
 void PMDReader::ReadVertices(BinaryReader& reader, RawMMDModel& model) {
     std::uint32_t count = CheckedCount(reader, reader.ReadUInt32(), 38);
-    model.Vertices.resize(count);
-    // The count is checked against the records' fixed size: they are read without further checks.
+    std::vector<Vertex>& vertices = model.Vertices;
+    vertices.clear();
+    vertices.reserve(count);
+    // The count is checked against the records' fixed size: they are read without further checks,
+    // each built in place with its weight simplified as RawMMDModel::Normalize does.
     Util::UncheckedReader fast(reader);
-    for (Vertex& v : model.Vertices) {
-        v.Coordinate = MMDReaderUtil::ReadVector3(fast);
-        v.Normal = MMDReaderUtil::ReadVector3(fast);
-        v.UvCoordinate = MMDReaderUtil::ReadVector2(fast);
-        Bdef2& p = v.SkinningOperator.Param.emplace<Bdef2>();
-        p.BoneId[0] = fast.ReadInt16();
-        p.BoneId[1] = fast.ReadInt16();
-        p.BoneWeight = static_cast<float>(fast.ReadSByte()) * 0.01f;
-        v.SkinningOperator.Type = SkinningType::SkinningBdef2;
-        v.EdgeScale = fast.ReadByte() != 0 ? 0.0f : 1.0f;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Vector3 coordinate = MMDReaderUtil::ReadVector3(fast);
+        const Vector3 normal = MMDReaderUtil::ReadVector3(fast);
+        const engine::Vector2 uv = MMDReaderUtil::ReadVector2(fast);
+        const int bone0 = fast.ReadInt16();
+        const int bone1 = fast.ReadInt16();
+        const float weight = static_cast<float>(fast.ReadSByte()) * 0.01f;
+        const float edgeScale = fast.ReadByte() != 0 ? 0.0f : 1.0f;
+        Util::AppendRecord(vertices, coordinate, normal, uv, std::vector<engine::Vector4>(),
+                           NormalizedBdef2(bone0, bone1, weight), edgeScale);
     }
     fast.Finish(reader);
 }

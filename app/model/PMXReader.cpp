@@ -25,6 +25,14 @@ std::string Text(BinaryReader& reader, const PMXReader::PmxConfig& c) {
     return MMDReaderUtil::ReadSizedString(reader, *c.Encoding);
 }
 
+// The morph's offsets as an empty list of T with room for count records, built in place.
+template <class T>
+std::vector<T>& Fill(Morph& morph, int count) {
+    auto& datas = morph.MorphDatas.emplace<std::vector<T>>();
+    datas.reserve(static_cast<std::size_t>(count));
+    return datas;
+}
+
 int CheckedCount(BinaryReader& reader, std::uint64_t minItemBytes) {
     int count = reader.ReadInt32();
     MMDReaderUtil::CheckCount(reader, count, minItemBytes);
@@ -40,7 +48,8 @@ std::shared_ptr<RawMMDModel> PMXReader::Read(BinaryReader& reader, const ModelRe
     auto model = std::make_shared<RawMMDModel>();
     PmxConfig pmxConfig = ReadPmxConfig(reader, *model);
     ReadModelNameAndDescription(reader, *model, pmxConfig);
-    ReadVertices(reader, *model, pmxConfig);
+    std::vector<std::size_t> sdefVertices;
+    ReadVertices(reader, *model, pmxConfig, sdefVertices);
     ReadTriangles(reader, *model, pmxConfig);
     TextureList textures = ReadTextureList(reader, pmxConfig);
     ReadParts(reader, config, *model, pmxConfig, textures);
@@ -49,7 +58,7 @@ std::shared_ptr<RawMMDModel> PMXReader::Read(BinaryReader& reader, const ModelRe
     ReadEntries(reader, pmxConfig);
     ReadRigidBodies(reader, *model, pmxConfig);
     ReadJoints(reader, *model, pmxConfig);
-    model->Normalize();
+    model->NormalizeVertices(sdefVertices);
     return model;
 }
 
@@ -96,61 +105,64 @@ int BoneIndex(Reader& reader, int size) {
     }
 }
 
-// One vertex record; Reader is the checked BinaryReader or an UncheckedReader over bytes that
+// One vertex record, appended to vertices in place with its two-bone weight simplified as
+// RawMMDModel::Normalize does; the index of a spherical-deform vertex goes to sdefs, for the pass
+// that needs the bones. Reader is the checked BinaryReader or an UncheckedReader over bytes that
 // hold the largest record. BoneSize is the bone index size when known at compile time, else 0.
 template <int BoneSize = 0, class Reader>
-void ReadVertexFields(Reader& reader, const PMXReader::PmxConfig& c, Vertex& v) {
-    v.Coordinate = MMDReaderUtil::ReadVector3(reader);
-    v.Normal = MMDReaderUtil::ReadVector3(reader);
-    v.UvCoordinate = MMDReaderUtil::ReadVector2(reader);
+void AppendVertex(Reader& reader, const PMXReader::PmxConfig& c, std::vector<Vertex>& vertices,
+                  std::vector<std::size_t>& sdefs) {
+    const Vector3 coordinate = MMDReaderUtil::ReadVector3(reader);
+    const Vector3 normal = MMDReaderUtil::ReadVector3(reader);
+    const engine::Vector2 uv = MMDReaderUtil::ReadVector2(reader);
+    std::vector<engine::Vector4> extraUvs;
     if (c.ExtraUvNumber > 0) {
-        v.ExtraUvCoordinate.resize(static_cast<std::size_t>(c.ExtraUvNumber));
-        for (auto& uv : v.ExtraUvCoordinate) uv = MMDReaderUtil::ReadVector4(reader);
+        extraUvs.reserve(static_cast<std::size_t>(c.ExtraUvNumber));
+        for (int i = 0; i < c.ExtraUvNumber; ++i) extraUvs.push_back(MMDReaderUtil::ReadVector4(reader));
     }
-    std::uint8_t type = reader.ReadByte();
+    const std::uint8_t type = reader.ReadByte();
     const int bs = c.BoneIndexSize;
-    SkinningOperator& op = v.SkinningOperator;
+    SkinningOperator op;
     switch (type) {
-        case 0: {
-            op.Type = SkinningType::SkinningBdef1;
-            op.Param.template emplace<Bdef1>(Bdef1{BoneIndex<BoneSize>(reader, bs)});
+        case 0:
+            op = {SkinningType::SkinningBdef1, Bdef1{BoneIndex<BoneSize>(reader, bs)}};
             break;
-        }
         case 1: {
-            Bdef2& p = op.Param.template emplace<Bdef2>();
-            p.BoneId[0] = BoneIndex<BoneSize>(reader, bs);
-            p.BoneId[1] = BoneIndex<BoneSize>(reader, bs);
-            p.BoneWeight = reader.ReadSingle();
-            op.Type = SkinningType::SkinningBdef2;
+            const int b0 = BoneIndex<BoneSize>(reader, bs);
+            const int b1 = BoneIndex<BoneSize>(reader, bs);
+            op = NormalizedBdef2(b0, b1, reader.ReadSingle());
             break;
         }
         case 2: {
-            Bdef4& p = op.Param.template emplace<Bdef4>();
+            Bdef4 p;
             for (int& id : p.BoneId) id = BoneIndex<BoneSize>(reader, bs);
             reader.ReadSingles(p.BoneWeight.data(), 4);
-            op.Type = SkinningType::SkinningBdef4;
+            op = {SkinningType::SkinningBdef4, p};
             break;
         }
         case 3: {
-            Sdef& p = op.Param.template emplace<Sdef>();
+            Sdef p;
             p.BoneId[0] = BoneIndex<BoneSize>(reader, bs);
             p.BoneId[1] = BoneIndex<BoneSize>(reader, bs);
             p.BoneWeight = reader.ReadSingle();
             p.C = MMDReaderUtil::ReadVector3(reader);
             p.R0 = MMDReaderUtil::ReadVector3(reader);
             p.R1 = MMDReaderUtil::ReadVector3(reader);
-            op.Type = SkinningType::SkinningSdef;
+            op = {SkinningType::SkinningSdef, p};
+            sdefs.push_back(vertices.size());
             break;
         }
         default:
             throw MMDFileParseException("invalid skinning type: " + std::to_string(type));
     }
-    v.EdgeScale = reader.ReadSingle();
+    const float edgeScale = reader.ReadSingle();
+    Util::AppendRecord(vertices, coordinate, normal, uv, std::move(extraUvs), op, edgeScale);
 }
 
 }  // namespace
 
-void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const PmxConfig& c) {
+void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const PmxConfig& c,
+                             std::vector<std::size_t>& sdefs) {
     // position, normal, uv, extra uvs, deform type, one index at least, edge scale
     const std::uint64_t uvBytes = 16 * static_cast<std::uint64_t>(c.ExtraUvNumber > 0 ? c.ExtraUvNumber : 0);
     std::uint64_t minBytes = 12 + 12 + 8 + uvBytes + 1 + 1 + 4;
@@ -158,21 +170,21 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
     // The largest record: four indices and weights, or two indices, a weight and three vectors.
     const std::uint64_t bs = IndexBytes(c.BoneIndexSize);
     const std::uint64_t maxBytes = 12 + 12 + 8 + uvBytes + 1 + std::max(4 * bs + 16, 2 * bs + 4 + 36) + 4;
-    // Built one at a time: a resize would write every vertex twice.
-    model.Vertices.reserve(static_cast<std::size_t>(count));
+    std::vector<Vertex>& vertices = model.Vertices;
+    vertices.reserve(static_cast<std::size_t>(count));
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         // As many vertices as surely fit in the bytes that remain are read without checks; the
         // last few before the end of the file, if any, through the checked reader.
         std::size_t fit = std::min<std::uint64_t>(left, reader.Remaining() / maxBytes);
         if (fit == 0) {
-            ReadVertex(reader, c, model.Vertices.emplace_back());
+            AppendVertex(reader, c, vertices, sdefs);
             --left;
             continue;
         }
         Util::UncheckedReader fast(reader);
         auto run = [&]<int BoneSize>() {
-            for (std::size_t i = 0; i < fit; ++i) ReadVertexFields<BoneSize>(fast, c, model.Vertices.emplace_back());
+            for (std::size_t i = 0; i < fit; ++i) AppendVertex<BoneSize>(fast, c, vertices, sdefs);
         };
         switch (c.BoneIndexSize) {
             case 1: run.template operator()<1>(); break;
@@ -184,16 +196,6 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
         left -= fit;
     }
 }
-
-inline PMXReader::PmxVertexBasic PMXReader::ReadVertexBasic(BinaryReader& reader) {
-    PmxVertexBasic basic;
-    basic.Coordinate = MMDReaderUtil::ReadVector3(reader);
-    basic.Normal = MMDReaderUtil::ReadVector3(reader);
-    basic.UvCoordinate = MMDReaderUtil::ReadVector2(reader);
-    return basic;
-}
-
-void PMXReader::ReadVertex(BinaryReader& reader, const PmxConfig& c, Vertex& v) { ReadVertexFields(reader, c, v); }
 
 void PMXReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model, const PmxConfig& c) {
     int count = reader.ReadInt32();
@@ -380,45 +382,43 @@ void PMXReader::ReadMorphs(BinaryReader& reader, RawMMDModel& model, const PmxCo
             case MorphType::MorphTypeGroup: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.MorphIndexSize) + 4);
                 Util::UncheckedReader fast(reader);
-                std::vector<GroupMorphData> datas(static_cast<std::size_t>(n));
-                for (auto& d : datas) {
-                    d.MorphIndex = MMDReaderUtil::ReadIndex(fast, c.MorphIndexSize);
-                    d.MorphRate = fast.ReadSingle();
+                auto& datas = Fill<GroupMorphData>(morph, n);
+                for (int i = 0; i < n; ++i) {
+                    const int index = MMDReaderUtil::ReadIndex(fast, c.MorphIndexSize);
+                    Util::AppendRecord(datas, index, fast.ReadSingle());
                 }
                 fast.Finish(reader);
-                morph.MorphDatas = std::move(datas);
                 break;
             }
             case MorphType::MorphTypeVertex: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.VertexIndexSize) + 12);
                 Util::UncheckedReader fast(reader);
-                std::vector<VertexMorphData> datas(static_cast<std::size_t>(n));
-                for (auto& d : datas) {
-                    d.VertexIndex = MMDReaderUtil::ReadVertexIndex(fast, c.VertexIndexSize);
-                    d.Offset = MMDReaderUtil::ReadVector3(fast);
+                auto& datas = Fill<VertexMorphData>(morph, n);
+                for (int i = 0; i < n; ++i) {
+                    const int index = MMDReaderUtil::ReadVertexIndex(fast, c.VertexIndexSize);
+                    Util::AppendRecord(datas, index, MMDReaderUtil::ReadVector3(fast));
                 }
                 fast.Finish(reader);
-                morph.MorphDatas = std::move(datas);
                 break;
             }
             case MorphType::MorphTypeBone: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.BoneIndexSize) + 12 + 16);
                 Util::UncheckedReader fast(reader);
-                std::vector<BoneMorphData> datas(static_cast<std::size_t>(n));
-                for (auto& d : datas) {
-                    d.BoneIndex = MMDReaderUtil::ReadIndex(fast, c.BoneIndexSize);
-                    d.Translation = MMDReaderUtil::ReadVector3(fast);
-                    d.Rotation = MMDReaderUtil::ReadQuaternion(fast);
+                auto& datas = Fill<BoneMorphData>(morph, n);
+                for (int i = 0; i < n; ++i) {
+                    const int index = MMDReaderUtil::ReadIndex(fast, c.BoneIndexSize);
+                    const Vector3 translation = MMDReaderUtil::ReadVector3(fast);
+                    Util::AppendRecord(datas, index, translation, MMDReaderUtil::ReadQuaternion(fast));
                 }
                 fast.Finish(reader);
-                morph.MorphDatas = std::move(datas);
                 break;
             }
             case MorphType::MorphTypeMaterial: {
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.MaterialIndexSize) + 1 + 16 + 12 + 4 + 12 + 16 + 4 + 48);
                 Util::UncheckedReader fast(reader);
-                std::vector<MaterialMorphData> datas(static_cast<std::size_t>(n));
-                for (auto& d : datas) {
+                auto& datas = Fill<MaterialMorphData>(morph, n);
+                for (int i = 0; i < n; ++i) {
+                    MaterialMorphData& d = datas.emplace_back();
                     int index = MMDReaderUtil::ReadIndex(fast, c.MaterialIndexSize);
                     if (index >= 0 && index < materialCount) {
                         d.MaterialIndex = index;
@@ -439,19 +439,17 @@ void PMXReader::ReadMorphs(BinaryReader& reader, RawMMDModel& model, const PmxCo
                     d.ToonTexture = MMDReaderUtil::ReadVector4(fast);
                 }
                 fast.Finish(reader);
-                morph.MorphDatas = std::move(datas);
                 break;
             }
             default: {  // UV and the four extra UV sets
                 MMDReaderUtil::CheckCount(reader, n, IndexBytes(c.VertexIndexSize) + 16);
                 Util::UncheckedReader fast(reader);
-                std::vector<UvMorphData> datas(static_cast<std::size_t>(n));
-                for (auto& d : datas) {
-                    d.VertexIndex = MMDReaderUtil::ReadVertexIndex(fast, c.VertexIndexSize);
-                    d.Offset = MMDReaderUtil::ReadVector4(fast);
+                auto& datas = Fill<UvMorphData>(morph, n);
+                for (int i = 0; i < n; ++i) {
+                    const int index = MMDReaderUtil::ReadVertexIndex(fast, c.VertexIndexSize);
+                    Util::AppendRecord(datas, index, MMDReaderUtil::ReadVector4(fast));
                 }
                 fast.Finish(reader);
-                morph.MorphDatas = std::move(datas);
                 break;
             }
         }

@@ -72,9 +72,9 @@ private:
     static PmxConfig ReadPmxConfig(engine::BinaryReader& reader, Model::RawMMDModel& model);
     static void ReadModelNameAndDescription(engine::BinaryReader& reader, Model::RawMMDModel& model,
                                             const PmxConfig& pmxConfig);
-    static void ReadVertices(engine::BinaryReader& reader, Model::RawMMDModel& model, const PmxConfig& pmxConfig);
-    static void ReadVertex(engine::BinaryReader& reader, const PmxConfig& pmxConfig, Model::Vertex& vertex);
-    static PmxVertexBasic ReadVertexBasic(engine::BinaryReader& reader);
+    // Appends the vertices; the indexes of the spherical-deform ones go to sdefVertices.
+    static void ReadVertices(engine::BinaryReader& reader, Model::RawMMDModel& model, const PmxConfig& pmxConfig,
+                             std::vector<std::size_t>& sdefVertices);
     static void ReadTriangles(engine::BinaryReader& reader, Model::RawMMDModel& model, const PmxConfig& pmxConfig);
     static TextureList ReadTextureList(engine::BinaryReader& reader, const PmxConfig& pmxConfig);
     static void ReadParts(engine::BinaryReader& reader, const ModelReadConfig& config, Model::RawMMDModel& model,

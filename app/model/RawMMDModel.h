@@ -2,6 +2,8 @@
 // One parsed PMX or PMD model, already in the engine's space, before anything of the engine is
 // built from it.
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -269,6 +271,16 @@ public:
     // deform between unrelated bones. A spherical-deform bone outside Bones throws
     // std::out_of_range.
     void Normalize();
+    // The same for the listed vertices only (the readers list their spherical-deform vertices and
+    // simplify two-bone weights as they read them).
+    void NormalizeVertices(const std::vector<std::size_t>& vertexIndexes);
 };
+
+// The skinning Normalize gives a two-bone weight: one bone for a weight near 0 or 1.
+inline SkinningOperator NormalizedBdef2(int bone0, int bone1, float weight) {
+    if (std::fabs(weight) < 0.000001) return {SkinningType::SkinningBdef1, Bdef1{bone1}};
+    if (std::fabs(weight - 1.0f) < 0.00001) return {SkinningType::SkinningBdef1, Bdef1{bone0}};
+    return {SkinningType::SkinningBdef2, Bdef2{{bone0, bone1}, weight}};
+}
 
 }  // namespace Figura::Model
