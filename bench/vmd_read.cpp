@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,17 +38,29 @@ double MedianMs(int runs, F&& f) {
 
 volatile size_t sink;
 
-// What reading the file without parsing costs: its bytes read into memory and copied once.
+// What reading the file without parsing costs: its bytes read into memory and copied once. They
+// are read into one buffer kept from run to run and starting on a page: the kernel copies into a
+// buffer at another offset several times slower, and a fresh one faults its pages in, so where the
+// allocator happened to put it would decide the reference.
 void CopyFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return;
     std::fseek(file, 0, SEEK_END);
     long size = std::ftell(file);
     std::rewind(file);
-    std::vector<char> bytes(static_cast<size_t>(size));
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    constexpr std::align_val_t page{4096};
+    struct Free {
+        void operator()(char* p) const { ::operator delete(p, page); }
+    };
+    static std::unique_ptr<char, Free> bytes;
+    static size_t capacity = 0;
+    if (capacity < static_cast<size_t>(size) + 1) {
+        capacity = static_cast<size_t>(size) + 1;
+        bytes.reset(static_cast<char*>(::operator new(capacity, page)));
+    }
+    size_t got = std::fread(bytes.get(), 1, static_cast<size_t>(size), file);
     std::fclose(file);
-    std::vector<char> copy(bytes.begin(), bytes.begin() + static_cast<long>(got));
+    std::vector<char> copy(bytes.get(), bytes.get() + got);
     sink = sink + copy.size() + static_cast<size_t>(copy.empty() ? 0 : copy[copy.size() / 2]);
 }
 

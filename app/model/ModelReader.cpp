@@ -12,6 +12,7 @@
 #include "model/MMDFileParseException.h"
 #include "model/PMDReader.h"
 #include "model/PMXReader.h"
+#include "model/ThreadBuffer.h"
 
 namespace Figura::Reader {
 
@@ -28,13 +29,8 @@ std::string ModelReader::LowerExtension(const std::string& path) {
 
 namespace {
 
-// The whole file in a buffer that is not zeroed first.
-struct FileBuffer {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-};
-
-FileBuffer ReadFile(const std::string& path) {
+// Reads the whole file into buffer (not zeroed first) and gives its size.
+std::size_t ReadFile(const std::string& path, Util::ThreadBuffer& buffer) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::system_error(errno, std::generic_category(), "Could not open file '" + path + "'");
     struct FdCloser {
@@ -46,31 +42,27 @@ FileBuffer ReadFile(const std::string& path) {
     if (::fstat(fd, &st) != 0) throw fail(errno);
     if (!S_ISREG(st.st_mode)) throw fail(EISDIR);
     // One byte more than the size, so that the end shows without growing the buffer.
-    std::size_t capacity = static_cast<std::size_t>(st.st_size) + 1;
-    FileBuffer buffer{std::make_unique_for_overwrite<std::uint8_t[]>(capacity), 0};
+    buffer.Reserve(static_cast<std::size_t>(st.st_size) + 1, 0);
+    std::size_t size = 0;
     for (;;) {
-        if (buffer.size == capacity) {  // the file has grown
-            auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity * 2);
-            std::memcpy(bigger.get(), buffer.data.get(), buffer.size);
-            buffer.data = std::move(bigger);
-            capacity *= 2;
-        }
-        ssize_t n = ::read(fd, buffer.data.get() + buffer.size, capacity - buffer.size);
+        if (size == buffer.Capacity()) buffer.Reserve(buffer.Capacity() * 2, size);  // the file has grown
+        ssize_t n = ::read(fd, buffer.Data() + size, buffer.Capacity() - size);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw fail(errno);
         }
         if (n == 0) break;
-        buffer.size += static_cast<std::size_t>(n);
+        size += static_cast<std::size_t>(n);
     }
-    return buffer;
+    return size;
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> ModelReader::ReadAllBytes(const std::string& path) {
-    FileBuffer buffer = ReadFile(path);
-    return std::vector<std::uint8_t>(buffer.data.get(), buffer.data.get() + buffer.size);
+    Util::ThreadBuffer buffer;
+    const std::size_t size = ReadFile(path, buffer);
+    return std::vector<std::uint8_t>(buffer.Data(), buffer.Data() + size);
 }
 
 std::shared_ptr<Model::RawMMDModel> ModelReader::LoadMmdModel(const std::string& path,
@@ -89,8 +81,10 @@ std::shared_ptr<Model::RawMMDModel> ModelReader::LoadMmdModel(const std::string&
 }
 
 std::shared_ptr<Model::RawMMDModel> ModelReader::Read(const std::string& path, const ModelReadConfig& config) {
-    FileBuffer bytes = ReadFile(path);
-    engine::BinaryReader reader(std::span<const std::uint8_t>(bytes.data.get(), bytes.size));
+    // The bytes live in the thread's kept buffer while they are parsed; the model copies what it keeps.
+    Util::ThreadBuffer buffer;
+    const std::size_t size = ReadFile(path, buffer);
+    engine::BinaryReader reader(std::span<const std::uint8_t>(buffer.Data(), size));
     return Read(reader, config);
 }
 

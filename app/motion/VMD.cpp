@@ -14,6 +14,7 @@
 #include <typeinfo>
 
 #include "model/ModelSpace.h"
+#include "model/ThreadBuffer.h"
 #include "engine/Debug.h"
 #include "engine/TextEncoding.h"
 
@@ -175,27 +176,24 @@ size_t Utf8Prefix(const std::string& text, size_t count) {
 void VMD::LoadFromFile(const std::string& filePath) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(filePath.c_str(), "rb"), std::fclose);
     if (!file) throw std::runtime_error("Could not open file '" + filePath + "': " + std::strerror(errno));
-    // One spare byte, so that reading a file of the size it claims ends without growing.
+    // One spare byte, so that reading a file of the size it claims ends without growing. The bytes
+    // go to the thread's kept buffer: the records copy what they keep.
     size_t capacity = 1 << 16;
     struct stat info {};
     if (fstat(fileno(file.get()), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0)
         capacity = static_cast<size_t>(info.st_size) + 1;
-    std::unique_ptr<char[]> bytes(new char[capacity]);
+    Figura::Util::ThreadBuffer bytes;
+    bytes.Reserve(capacity, 0);
     size_t length = 0;
     for (;;) {
-        if (length == capacity) {
-            std::unique_ptr<char[]> larger(new char[capacity * 2]);
-            std::memcpy(larger.get(), bytes.get(), length);
-            bytes = std::move(larger);
-            capacity *= 2;
-        }
-        size_t got = std::fread(bytes.get() + length, 1, capacity - length, file.get());
+        if (length == bytes.Capacity()) bytes.Reserve(bytes.Capacity() * 2, length);
+        size_t got = std::fread(bytes.Data() + length, 1, bytes.Capacity() - length, file.get());
         length += got;
         if (got == 0) break;
     }
     if (std::ferror(file.get())) throw std::runtime_error("Could not read file '" + filePath + "'");
     file.reset();
-    BinaryReader reader(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.get()), length));
+    BinaryReader reader(std::span<const uint8_t>(bytes.Data(), length));
     LoadFromStream(reader);
 }
 

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -16,6 +18,7 @@
 #include "model/MMDReaderUtil.h"
 #include "model/MMDTextureUtil.h"
 #include "model/RawMMDModel.h"
+#include "model/ThreadBuffer.h"
 #include "model/TransformExtensions.h"
 #include "model/Utils.h"
 
@@ -104,6 +107,37 @@ TEST(MMDReaderUtil, Indices) {
     } catch (const Figura::Reader::MMDFileParseException& e) {
         EXPECT_STREQ(e.what(), "invalid index size: 3");
     }
+}
+
+TEST(ThreadBuffer, KeptForTheThreadsNextUseAndLentOnce) {
+    using Figura::Util::ThreadBuffer;
+    const std::uint8_t* kept = nullptr;
+    {
+        ThreadBuffer first;
+        first.Reserve(100, 0);
+        std::memcpy(first.Data(), "abcdef", 6);
+        // Growing keeps the bytes asked for; every buffer starts on a page.
+        first.Reserve(9000, 6);
+        EXPECT_EQ(std::memcmp(first.Data(), "abcdef", 6), 0);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first.Data()) % ThreadBuffer::Alignment, 0u);
+        kept = first.Data();
+        // A second use while the first is under way gets a buffer of its own.
+        ThreadBuffer nested;
+        EXPECT_EQ(nested.Capacity(), 0u);
+        nested.Reserve(10, 0);
+        EXPECT_NE(nested.Data(), first.Data());
+    }
+    {
+        ThreadBuffer again;
+        EXPECT_EQ(again.Data(), kept);
+        EXPECT_EQ(again.Capacity(), 9000u);
+        again.Reserve(50, 0);  // smaller: the same buffer
+        EXPECT_EQ(again.Data(), kept);
+        again.Reserve(ThreadBuffer::KeptLimit + 1, 0);
+    }
+    // A buffer over the limit is freed rather than kept.
+    ThreadBuffer after;
+    EXPECT_EQ(after.Capacity(), 0u);
 }
 
 TEST(MMDTextureUtil, GlobalToons) {
