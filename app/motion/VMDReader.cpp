@@ -292,32 +292,74 @@ void VMDReader::ReadVMD(const std::string& filePath) {
     BuildGroups();
 }
 
-void VMDReader::BuildGroups() {
-    // One pass over the keys for what grouping needs of them, so that each group is then filled,
-    // with its room reserved, without visiting the keys again.
-    struct Entry {
-        BoneNames bone;
-        bool positioned;
-        int32_t frame;
-    };
-    std::vector<Entry> entries(RawVMD.BoneKeyFrames.size());
-    std::vector<size_t> counts(BoneKeyFrameGroups.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const BoneKeyFrame& key = RawVMD.BoneKeyFrames[i];
-        const BoneNames name = BoneKeyFrameGroup::FindBoneName(key.Name);
-        entries[i] = {name, HasPosition(key), key.FrameNumber};
-        if (name != BoneNames::None) ++counts[static_cast<size_t>(name)];
+namespace {
+
+// Sorts values that are mostly in order already, as a dance's keys of one bone are: insertion
+// sort while it stays cheap, a full sort once it does not.
+void SortMostlySorted(uint64_t* begin, uint64_t* end) {
+    if (std::is_sorted(begin, end)) return;
+    size_t budget = 8 * static_cast<size_t>(end - begin) + 64;
+    for (uint64_t* p = begin + 1; p < end; ++p) {
+        const uint64_t value = *p;
+        uint64_t* q = p;
+        for (; q > begin && q[-1] > value; --q) {
+            *q = q[-1];
+            if (--budget == 0) {
+                q[-1] = value;
+                std::sort(begin, end);
+                return;
+            }
+        }
+        *q = value;
     }
-    for (size_t g = 0; g < counts.size(); ++g) BoneKeyFrameGroups[g].Reserve(counts[g]);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (e.bone != BoneNames::None)
-            BoneKeyFrameGroups[static_cast<size_t>(e.bone)].Append(RawVMD.BoneKeyFrames[i], e.frame, e.positioned);
+}
+
+}  // namespace
+
+void VMDReader::BuildGroups() {
+    // Each key of a known bone becomes (frame, position in the file, position flag) in its bone's
+    // run of one array; sorting a run gives the bone's keys in the stable frame order, and the
+    // groups are then filled once, in that order, at their final size.
+    const std::vector<BoneKeyFrame>& keys = RawVMD.BoneKeyFrames;
+    const size_t groupCount = BoneKeyFrameGroups.size();
+    std::vector<uint8_t> bones(keys.size());
+    std::vector<size_t> starts(groupCount + 1);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const BoneNames name = BoneKeyFrameGroup::FindBoneName(keys[i].Name);
+        const size_t group = name == BoneNames::None ? groupCount : static_cast<size_t>(name);
+        bones[i] = static_cast<uint8_t>(group);
+        if (group < groupCount) ++starts[group + 1];
+    }
+    for (size_t g = 0; g < groupCount; ++g) starts[g + 1] += starts[g];
+    // The count of a file's keys is a signed 32-bit number: the position fits in 31 bits.
+    std::vector<uint64_t> order(starts[groupCount]);
+    {
+        std::vector<size_t> next(starts.begin(), starts.end() - 1);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (bones[i] >= groupCount) continue;
+            const BoneKeyFrame& key = keys[i];
+            const uint64_t frame = static_cast<uint32_t>(key.FrameNumber) ^ 0x80000000u;  // signed order
+            order[next[bones[i]]++] = frame << 32 | static_cast<uint64_t>(i) << 1 | (HasPosition(key) ? 1 : 0);
+        }
     }
     bool any = false;
-    for (BoneKeyFrameGroup& group : BoneKeyFrameGroups) {
-        group.OrderByFrame();
-        if (group.BoneKeyFrames.empty()) continue;
+    for (size_t g = 0; g < groupCount; ++g) {
+        uint64_t* begin = order.data() + starts[g];
+        uint64_t* end = order.data() + starts[g + 1];
+        if (begin == end) continue;
+        SortMostlySorted(begin, end);
+        BoneKeyFrameGroup& group = BoneKeyFrameGroups[g];
+        const size_t n = static_cast<size_t>(end - begin);
+        group.BoneKeyFrames.reserve(group.BoneKeyFrames.size() + n);
+        size_t positioned = 0;
+        for (const uint64_t* p = begin; p < end; ++p) positioned += *p & 1;
+        group.BonePositionKeyFrames.reserve(group.BonePositionKeyFrames.size() + positioned);
+        for (const uint64_t* p = begin; p < end; ++p) {
+            const BoneKeyFrame* key = &keys[static_cast<size_t>((*p & 0xFFFFFFFFu) >> 1)];
+            group.BoneKeyFrames.push_back(key);
+            if (*p & 1) group.BonePositionKeyFrames.push_back(key);
+        }
+        group.BoneRotationKeyFrames = group.BoneKeyFrames;
         int32_t last = group.BoneKeyFrames.back()->FrameNumber;
         FrameCount = any ? std::max(FrameCount, last) : last;
         any = true;

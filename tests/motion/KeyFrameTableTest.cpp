@@ -1,7 +1,10 @@
 // Grouping keys per bone and per morph, the lookups of both paths, and interpolation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 
 #include <thread>
@@ -89,6 +92,47 @@ TEST(KeyFrameTable, KeysOutOfOrderAreSortedAndFrameCountIgnoresMorphs) {
     ASSERT_EQ(a.FaceKeyFrames.size(), 2u);
     EXPECT_EQ(a.FaceKeyFrames[0]->FrameNumber, 0u);
     EXPECT_EQ(a.FaceKeyFrames[1]->FrameNumber, 400u);
+}
+
+TEST(KeyFrameTable, ManyKeysInAnyOrderKeepTheStableFrameOrder) {
+    // Nearly in order, reversed (more moves than an insertion sort is allowed), and with negative
+    // and repeated frames: each group holds the file's keys stably sorted by frame.
+    struct Case {
+        const char* what;
+        std::vector<int> frames;
+    };
+    std::vector<int> nearly = Range(0, 299), reversed;
+    std::swap(nearly[10], nearly[11]);
+    std::swap(nearly[200], nearly[250]);
+    for (int i = 0; i < 300; ++i) reversed.push_back((299 - i) / 2 - 20);
+    reversed.push_back(INT32_MIN);
+    reversed.push_back(INT32_MAX);
+    for (const Case& c : {Case{"nearly sorted", nearly}, Case{"reversed with repeats", reversed}}) {
+        SCOPED_TRACE(c.what);
+        VmdWriter w;
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            // Every third key moves; the others only turn.
+            const float x = i % 3 == 0 ? static_cast<float>(i + 1) : 0.0f;
+            w.bones.push_back(VmdWriter::BoneKey("頭", c.frames[i], {x, 0, 0}));
+            w.bones.push_back(VmdWriter::BoneKey("左髪１", c.frames[i]));
+        }
+        VMDReader reader = ReaderOf(w);
+        std::vector<size_t> expected;
+        for (size_t i = 0; i < reader.RawVMD.BoneKeyFrames.size(); i += 2) expected.push_back(i);
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+            return reader.RawVMD.BoneKeyFrames[a].FrameNumber < reader.RawVMD.BoneKeyFrames[b].FrameNumber;
+        });
+        std::vector<const VMD::BoneKeyFrame*> all, moving;
+        for (size_t i : expected) {
+            all.push_back(&reader.RawVMD.BoneKeyFrames[i]);
+            if ((i / 2) % 3 == 0) moving.push_back(&reader.RawVMD.BoneKeyFrames[i]);
+        }
+        const Group& head = *reader.GetBoneKeyFrameGroup(BoneNames::頭);
+        EXPECT_EQ(head.BoneKeyFrames, all);
+        EXPECT_EQ(head.BoneRotationKeyFrames, all);
+        EXPECT_EQ(head.BonePositionKeyFrames, moving);
+        EXPECT_EQ(reader.FrameCount, *std::max_element(c.frames.begin(), c.frames.end()));
+    }
 }
 
 TEST(KeyFrameTable, ZeroPositionKeyIsPassedOverByPositionInterpolation) {
