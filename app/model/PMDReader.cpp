@@ -9,6 +9,7 @@
 #include "model/MMDFileParseException.h"
 #include "model/MMDReaderUtil.h"
 #include "model/MMDTextureUtil.h"
+#include "model/ThreadBuffer.h"
 #include "model/Tools.h"
 
 namespace Figura::Reader {
@@ -163,6 +164,7 @@ void PMDReader::ReadVertices(BinaryReader& reader, RawMMDModel& model) {
     std::vector<Vertex>& vertices = model.Vertices;
     vertices.clear();
     vertices.reserve(count);
+    Util::AdviseLargePages(vertices.data(), vertices.capacity() * sizeof(Vertex));
     // The count is checked against the records' fixed size: they are read without further checks,
     // each built in place with its weight simplified as RawMMDModel::Normalize does.
     Util::UncheckedReader fast(reader);
@@ -187,6 +189,8 @@ void PMDReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model) {
     CheckedCount(reader, count, 2);
     auto bytes = reader.ReadBytes(std::uint64_t{count} * 2);
     model.TriangleIndexes.clear();
+    model.TriangleIndexes.reserve(count);
+    Util::AdviseLargePages(model.TriangleIndexes.data(), model.TriangleIndexes.capacity() * sizeof(int));
     Util::AppendUInt16(bytes.data(), count, model.TriangleIndexes);
 }
 

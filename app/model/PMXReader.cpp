@@ -8,6 +8,7 @@
 #include "model/MMDFileParseException.h"
 #include "model/MMDReaderUtil.h"
 #include "model/MMDTextureUtil.h"
+#include "model/ThreadBuffer.h"
 
 namespace Figura::Reader {
 
@@ -172,6 +173,7 @@ void PMXReader::ReadVertices(BinaryReader& reader, RawMMDModel& model, const Pmx
     const std::uint64_t maxBytes = 12 + 12 + 8 + uvBytes + 1 + std::max(4 * bs + 16, 2 * bs + 4 + 36) + 4;
     std::vector<Vertex>& vertices = model.Vertices;
     vertices.reserve(static_cast<std::size_t>(count));
+    Util::AdviseLargePages(vertices.data(), vertices.capacity() * sizeof(Vertex));
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         // As many vertices as surely fit in the bytes that remain are read without checks; the
@@ -209,6 +211,8 @@ void PMXReader::ReadTriangles(BinaryReader& reader, RawMMDModel& model, const Pm
     auto bytes = reader.ReadBytes(static_cast<std::uint64_t>(count) * IndexBytes(c.VertexIndexSize));
     const std::uint8_t* p = bytes.data();
     std::vector<int>& indexes = model.TriangleIndexes;
+    indexes.reserve(static_cast<std::size_t>(count));
+    Util::AdviseLargePages(indexes.data(), indexes.capacity() * sizeof(int));
     switch (c.VertexIndexSize) {
         case 1:
             indexes.assign(p, p + count);

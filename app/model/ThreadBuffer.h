@@ -35,4 +35,9 @@ private:
     bool lent_ = false;
 };
 
+// Asks for the whole 2 MiB pages inside [data, data + bytes) to be backed by large pages, before
+// they are first written: a fresh list of tens of megabytes otherwise takes a page fault for every
+// 4 KiB. Lists smaller than two of them are left alone.
+void AdviseLargePages(void* data, std::size_t bytes);
+
 }  // namespace Figura::Util

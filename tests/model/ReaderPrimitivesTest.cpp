@@ -111,9 +111,15 @@ TEST(MMDReaderUtil, Indices) {
 
 TEST(ThreadBuffer, KeptForTheThreadsNextUseAndLentOnce) {
     using Figura::Util::ThreadBuffer;
+    {
+        // A buffer over the limit is freed rather than kept (whatever reads ran before on the thread).
+        ThreadBuffer large;
+        large.Reserve(ThreadBuffer::KeptLimit + 1, 0);
+    }
     const std::uint8_t* kept = nullptr;
     {
         ThreadBuffer first;
+        EXPECT_EQ(first.Capacity(), 0u);
         first.Reserve(100, 0);
         std::memcpy(first.Data(), "abcdef", 6);
         // Growing keeps the bytes asked for; every buffer starts on a page.
@@ -133,11 +139,7 @@ TEST(ThreadBuffer, KeptForTheThreadsNextUseAndLentOnce) {
         EXPECT_EQ(again.Capacity(), 9000u);
         again.Reserve(50, 0);  // smaller: the same buffer
         EXPECT_EQ(again.Data(), kept);
-        again.Reserve(ThreadBuffer::KeptLimit + 1, 0);
     }
-    // A buffer over the limit is freed rather than kept.
-    ThreadBuffer after;
-    EXPECT_EQ(after.Capacity(), 0u);
 }
 
 TEST(MMDTextureUtil, GlobalToons) {
