@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -80,6 +81,10 @@ struct LocalBackend::World {
     // The dance library and its shares.
     std::vector<Value> dances;
     std::vector<Value> shares;
+    // Character models and avatars uploaded in this run, by character id, and character shares.
+    std::map<int, std::pair<std::string, std::string>> models;  // file name, bytes
+    std::map<int, std::string> avatars;
+    std::vector<Value> npcShares;
 };
 
 namespace {
@@ -227,7 +232,6 @@ LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
         npc["calluser"] = "你";
         return Reply::Json(Envelope(200, Dump(npc)));
     });
-    server_.On("POST", path("/user/npc/avatar/get"), Reply::Status(404));
     server_.On("POST", path("/ai/chat/text"), [world](const ReceivedRequest&) {
         std::lock_guard lock(world->mutex);
         const char* answer = kReplies[world->turns++ % (sizeof kReplies / sizeof *kReplies)];
@@ -236,4 +240,99 @@ LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
     });
     server_.On("POST", path("/ai/chat/tts"), [world](const ReceivedRequest&) { return Reply::Bytes(world->tone, "audio/mpeg"); });
     AddDanceRoutes();
+    AddCharacterRoutes();
+}
+
+// Model uploads and resets, avatars and character shares, kept for the run.
+void LocalBackend::AddCharacterRoutes() {
+    auto world = world_;
+    auto path = [](const char* p) { return std::string(kApi) + p; };
+    const std::string base = server_.BaseUrl();
+    auto npcIdOf = [](const ReceivedRequest& r) { return std::atoi(r.Query("npcId").value_or("0").c_str()); };
+    server_.On("POST", path("/user/npc/model/update"), [world, npcIdOf](const ReceivedRequest& r) {
+        const ReceivedPart* part = r.Part("file");
+        if (!part || part->filename.empty()) return Reply::Json(Envelope(400, "缺少模型文件"));
+        std::lock_guard lock(world->mutex);
+        const int id = npcIdOf(r);
+        world->models[id] = {part->filename, part->data};
+        return Reply::Json(Envelope(200, "/npc/" + std::to_string(id) + "/" + part->filename));
+    });
+    server_.On("GET", path("/user/npc/model/reset"), [world, npcIdOf](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        world->models.erase(npcIdOf(r));
+        return Reply::Json(Envelope(200, "0"));
+    });
+    server_.On("POST", path("/user/npc/model/getUrl"), [world, base, npcIdOf](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        const int id = npcIdOf(r);
+        if (!world->models.count(id)) return Reply::Json(Envelope(404, "模型不存在"));
+        return Reply::Json(Envelope(200, base + "/files/npc/model?npcId=" + std::to_string(id)));
+    });
+    server_.On("GET", "/files/npc/model", [world, npcIdOf](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        auto it = world->models.find(npcIdOf(r));
+        if (it == world->models.end()) return Reply::Status(404);
+        return Reply::Bytes(it->second.second).Header("Content-Disposition",
+                                                      "attachment; filename=\"" + it->second.first + "\"");
+    });
+    server_.On("POST", path("/user/npc/avatar/update"), [world, npcIdOf](const ReceivedRequest& r) {
+        const ReceivedPart* part = r.Part("file");
+        if (!part) return Reply::Json(Envelope(400, "缺少图片"));
+        std::lock_guard lock(world->mutex);
+        world->avatars[npcIdOf(r)] = part->data;
+        return Reply::Json(Envelope(200, "上传成功"));
+    });
+    server_.On("POST", path("/user/npc/avatar/get"), [world](const ReceivedRequest& r) {
+        const auto form = r.Form();
+        auto id = form.find("npcId");
+        std::lock_guard lock(world->mutex);
+        auto it = id == form.end() ? world->avatars.end() : world->avatars.find(std::atoi(id->second.c_str()));
+        if (it == world->avatars.end()) return Reply::Status(404);
+        return Reply::Bytes(it->second, "image/jpeg");
+    });
+    server_.On("POST", path("/user/npc/share/create"), [world](const ReceivedRequest& r) {
+        auto body = r.Json();
+        std::lock_guard lock(world->mutex);
+        const int id = static_cast<int>(world->npcShares.size()) + 1;
+        const std::string code = "NPC" + std::to_string(2000 + id);
+        const std::string name = body && body->is_object() && (*body)["name"].is_string() ? (*body)["name"].get<std::string>() : "";
+        const std::string npcs = body && body->is_object() ? Dump((*body)["npcs"]) : "[]";
+        world->npcShares.push_back(Value{{"id", id}, {"uid", 1}, {"name", name}, {"npcJson", npcs}, {"shareCode", code},
+                                         {"visible", 1}, {"pullCount", 0}, {"message", ""}, {"createTime", 0},
+                                         {"endTime", 0}, {"imagepath", ""}});
+        return Reply::Json(Envelope(200, code));
+    });
+    server_.On("GET", path("/user/npc/share/get"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        for (auto& s : world->npcShares)
+            if (s["shareCode"] == r.Query("code").value_or("")) {
+                s["pullCount"] = s["pullCount"].get<int>() + 1;
+                return Reply::Json(Envelope(200, "领取成功"));
+            }
+        return Reply::Json(Envelope(404, "分享码无效"));
+    });
+    server_.On("GET", path("/user/npc/share/my/list"), [world](const ReceivedRequest&) {
+        std::lock_guard lock(world->mutex);
+        Value list = Value::array();
+        for (const auto& s : world->npcShares) list.push_back(s);
+        return Reply::Json(Envelope(200, Dump(list)));
+    });
+    server_.On("POST", path("/user/npc/share/my/update"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        const int id = BodyInt(r, "id");
+        for (auto& s : world->npcShares)
+            if (s["id"] == id) {
+                s["visible"] = BodyInt(r, "visible");
+                return Reply::Json(Envelope(200, Dump(s)));
+            }
+        return Reply::Json(Envelope(404, "分享不存在"));
+    });
+    server_.On("GET", path("/v2/user/npc/share/pub/list"), [world](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        const std::string name = r.Query("name").value_or("");
+        std::vector<Value> open;
+        for (const auto& s : world->npcShares)
+            if (s["visible"] == 10 && s["name"].get<std::string>().find(name) != std::string::npos) open.push_back(s);
+        return Reply::Json(PageOf(open, r));
+    });
 }

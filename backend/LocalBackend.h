@@ -18,6 +18,7 @@ public:
 
 private:
     void AddDanceRoutes();
+    void AddCharacterRoutes();
     FakeBackend server_;
     struct World;
     std::shared_ptr<World> world_;
