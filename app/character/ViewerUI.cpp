@@ -438,7 +438,11 @@ engine::Task<GameObject*> ViewerUI::LoadBytesAsync(std::string path, std::vector
     std::string extension = fs::path(path).extension().string();
     for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (extension == ".bvh") {
-        Debug::Log("LoadBytesAsync: motion files are not loaded here: " + path);
+        try {
+            LoadMotion(path, std::string(bytes.begin(), bytes.end()));
+        } catch (const std::exception& e) {
+            Debug::LogError("BVH load failed: " + path + ": " + e.what());
+        }
         co_return nullptr;
     }
     VRM::VrmInstance* instance = nullptr;

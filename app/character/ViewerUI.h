@@ -18,6 +18,9 @@
 #include "engine/Routine.h"
 #include "engine/Task.h"
 #include "engine/Vector3.h"
+#include "engine/Toggle.h"
+#include "engine/ToggleGroup.h"
+#include "model/BvhMotion.h"
 #include "motion/RendoVMDPlayer.h"
 #include "shell/LoadingViewScript.h"
 #include "shell/SelectDialog.h"
@@ -103,6 +106,15 @@ public:
     void OnOpenMotionMusicAndroid();
     void OnOpenMotion(std::function<void(const std::string&)> callback);
     void OnOpenMotionAndroid(std::function<void(const std::string&)> callback);
+    // A BVH motion as the pose source of the loaded VRM model; throws VRM::BvhFormatException for
+    // a malformed text and std::invalid_argument when the skeleton has no pose transfer.
+    void LoadMotion(const std::string& path, const std::string& source);
+    engine::Ref<VRM::HumanPoseTransfer> m_src;
+    std::shared_ptr<VRM::HumanPoseTransfer::Pose> m_pose;  // the stored T-pose
+    engine::Ref<engine::ToggleGroup> m_motionToggles;
+    engine::Ref<engine::Toggle> m_ToggleMotionTPose;
+    engine::Ref<engine::Toggle> m_ToggleMotionBVH;
+    void Update() override;
     // Desktop forms: the native open-file dialog.
     void OnOpenMotionDefault(std::function<void(const std::string&)> callback);
     void OnOpenMotionMusicDefault();
@@ -118,6 +130,9 @@ private:
     void ShowPlaySprite(bool playing);
     // Counts the dance starts, so a parse failure ends only the start it belongs to.
     unsigned danceSerial_ = 0;
+    engine::Toggle* lastMotionToggle_ = nullptr;
+    // The model that follows the BVH source: the current character when it is a VRM model.
+    engine::GameObject* LoadedVrm() const;
     unsigned parseFailedSerial_ = 0;
 
     engine::Routine PickCharacterModel(std::string initPath);

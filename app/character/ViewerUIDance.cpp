@@ -15,6 +15,7 @@
 #include "engine/Texture2D.h"
 #include "engine/Toast.h"
 #include "engine/Worker.h"
+#include "model/VrmModelLoader.h"
 #include "shell/KivoFileUtil.h"
 #include "shell/StringUtil.h"
 
@@ -342,4 +343,56 @@ engine::Routine ViewerUI::PickMusicDefault() {
         co_return;
     }
     LoadMusic(copy);
+}
+
+// ---- BVH motions for VRM models ----
+
+GameObject* ViewerUI::LoadedVrm() const {
+    GameObject* npc = GlobalNPCScript::chattingNPC.get();
+    return npc && npc->GetComponent<VRM::VrmInstance>() ? npc : nullptr;
+}
+
+void ViewerUI::LoadMotion(const std::string& path, const std::string& source) {
+    GameObject* skeleton = VRM::BvhImporter::Import(path, source);
+    auto* transfer = skeleton->GetComponent<VRM::HumanPoseTransfer>();
+    if (!transfer) {
+        engine::Object::Destroy(skeleton);
+        throw std::invalid_argument("the motion has no pose transfer");
+    }
+    if (m_src && m_src.get() != transfer) engine::Object::Destroy(m_src->gameObject());
+    m_src = transfer;
+    GameObject* vrm = LoadedVrm();
+    if (!vrm) return;
+    auto* target = vrm->GetComponent<VRM::HumanPoseTransfer>();
+    if (!target) {
+        target = vrm->AddComponent<VRM::HumanPoseTransfer>();
+        target->SetupFromAnimator();  // the model stands in its T-pose as built
+        m_pose = std::make_shared<VRM::HumanPoseTransfer::Pose>(target->GetPose());
+    }
+    target->Source = m_src;
+    target->sourceType = VRM::HumanPoseTransfer::SourceType::HumanPoseTransfer;
+}
+
+// The motion toggles: the T-pose or the BVH source.
+void ViewerUI::Update() {
+    if (!m_motionToggles) return;
+    auto active = m_motionToggles->ActiveToggles();
+    engine::Toggle* now = active.empty() ? nullptr : active.front();
+    if (now == lastMotionToggle_) return;
+    lastMotionToggle_ = now;
+    GameObject* vrm = LoadedVrm();
+    auto* target = vrm ? vrm->GetComponent<VRM::HumanPoseTransfer>() : nullptr;
+    if (now && now == m_ToggleMotionTPose.get()) {
+        if (target) {
+            target->PoseClip = m_pose;
+            target->sourceType = VRM::HumanPoseTransfer::SourceType::HumanPoseClip;
+        }
+    } else if (now && now == m_ToggleMotionBVH.get()) {
+        if (target) {
+            target->Source = m_src;
+            target->sourceType = VRM::HumanPoseTransfer::SourceType::HumanPoseTransfer;
+        }
+    } else {
+        Debug::Log("motion: no toggle");
+    }
 }
