@@ -3,9 +3,11 @@
 // searchable list of public shares whose items claim a share through the character list's
 // redeem flow.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "character/NpcListLink.h"
 #include "character/NpcShareRecords.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
@@ -13,10 +15,9 @@
 #include "engine/MonoBehaviour.h"
 #include "engine/Routine.h"
 #include "engine/Text.h"
+#include "engine/Toggle.h"
 #include "shell/LoadingViewScript.h"
 #include "shell/SelectDialog.h"
-
-class NpcListPanelScript;
 
 // Every share code in `text` replaced by its masked form, for the log.
 std::string MaskShareCodes(std::string text, const std::vector<std::string>& codes);
@@ -52,7 +53,7 @@ public:
     engine::Ref<engine::GameObject> layoutGroup;
     engine::Ref<LoadingViewScript> loadingViewScript;
     engine::Ref<SelectDialog> selectDialog;
-    engine::Ref<NpcListPanelScript> _npcListPanelScript;
+    std::shared_ptr<NpcListLink> _npcListPanelScript;  // the character list, whose redeem flow claims
     engine::Ref<engine::Text> _pageInfoText;
     engine::Ref<engine::Button> _pageUpButton;
     engine::Ref<engine::Button> _pageDownButton;

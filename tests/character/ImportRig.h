@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ViewerRig.h"
+#include "character/NpcListLink.h"
 #include "engine/Button.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
@@ -49,5 +50,17 @@ inline engine::Button* Entry(engine::GameObject* content, const std::string& tex
     }
     return nullptr;
 }
+
+// The character list as the panels beside it see it, recording what they ask.
+struct RecordingNpcList : NpcListLink {
+    engine::Ref<engine::GameObject> selected;
+    bool shown = false;
+    int fetches = 0;
+    std::vector<std::string> redeemed;
+    engine::GameObject* selectedNpcItem() const override { return selected.get(); }
+    bool isShown() const override { return shown; }
+    void RequestUserNpcList() override { ++fetches; }
+    void RequestUserNpcShareGet(const std::string& code) override { redeemed.push_back(code); }
+};
 
 }  // namespace import_test
