@@ -1,6 +1,7 @@
 // The server dance library: pages of cards, a dance opened in the detail panel with its zipped
 // files resolved into the motion folder, saves, uploads, shares and covers.
 #include <filesystem>
+#include <functional>
 
 #include "AudioWriter.h"
 #include "DanceLibraryRig.h"
@@ -488,4 +489,111 @@ TEST(DanceLibrary, CoverPickAndUpload) {
     engine::File::WriteAllText(engine::Application::persistentDataPath() + "/x.gif", "g");
     rig.cover->PickImage();
     EXPECT_TRUE(rig.WaitToast("只支持加载后缀为png,jpg,jpeg的文件"));
+}
+
+// Every request of the library, its detail, shares and cover: down, 500, broken JSON, another code
+// or an empty body each end in their toast with the loading view hidden, and the panel works on.
+TEST(DanceLibrary, EveryRequestFailsWithItsToast) {
+    struct Action {
+        const char* name;
+        const char* method;
+        std::string path;
+        std::function<void(Rig&)> start;
+        std::string unreadable;  // the toast of a broken or empty reply
+        std::string otherCode;   // the toast of code 500 with message "no"
+        std::string down;        // the toast's beginning when the server is down
+    };
+    auto openDance = [](Rig& rig) {
+        rig.list->gameObject()->SetActive(true);
+        rig.app.RunUntil([&] { return rig.cards().size() == 1; });
+    };
+    auto detailWith = [](Rig& rig) {
+        rig.AddCharacter();
+        rig.detail->gameObject()->SetActive(true);
+        UserDance d;
+        d.id = 3;
+        rig.detail->_userDance = d;
+        const std::string dir = GlobalNPCScript::GetMotionDir() + "/abc-m.vmd";
+        fs::create_directories(dir);
+        engine::File::WriteAllText(dir + "/m.vmd", "x");
+        rig.detail->updateNpcDanceModelPath(dir + "/m.vmd");
+        rig.detail->updateDanceMusicPath(dir + "/m.vmd");
+    };
+    const std::string down = "连接服务器失败。原因：";
+    std::vector<Action> actions = {
+        {"info", "POST", Api("/user/dance/getinfo"),
+         [&](Rig& rig) {
+             openDance(rig);
+             Part<engine::Button>(rig.cards()[0], "AvatarBg")->Click();
+         },
+         "获取信息失败", "获取信息失败", down},
+        {"add", "POST", Api("/user/dance/add"), [&](Rig& rig) {
+             openDance(rig);
+             rig.list->RequestUserDanceAdd();
+         }, down + "Unreadable reply", "no", down},
+        {"share", "POST", Api("/user/share/create"),
+         [&](Rig& rig) {
+             openDance(rig);
+             rig.list->ShareBtnOnClick();
+             Part<engine::Toggle>(rig.cards()[0], "ShareToggle")->Click();
+             rig.list->ShareBtnOnClickConfirm();
+         },
+         "分享失败", "分享失败", down},
+        {"claim", "GET", Api("/user/share/get"), [&](Rig& rig) {
+             openDance(rig);
+             rig.list->RequestUserShareGet("c");
+         }, "领取失败", "领取失败", down},
+        {"mine", "GET", Api("/user/share/my/list"), [](Rig& rig) { rig.mine->gameObject()->SetActive(true); }, "获取列表失败",
+         "获取列表失败", down},
+        {"visible", "POST", Api("/user/share/my/update"),
+         [](Rig& rig) {
+             rig.mine->gameObject()->SetActive(true);
+             auto* p = rig.mine->gameObject()->AddComponent<UserShareProperty>();
+             rig.mine->RequestUserShareUpdate(p, 10, nullptr);
+         },
+         "更新失败", "更新失败", down},
+        {"public", "GET", Api("/user/share/pub/list"), [](Rig& rig) { rig.pub->gameObject()->SetActive(true); }, "获取列表失败",
+         "获取列表失败", down},
+        {"save", "POST", Api("/user/dance/update"),
+         [&](Rig& rig) {
+             detailWith(rig);
+             rig.detail->PostDataUpdate();
+         },
+         "错误：Unreadable reply", "no", "错误："},
+        {"upload", "POST", Api("/user/dance/model/upload"),
+         [&](Rig& rig) {
+             detailWith(rig);
+             rig.detail->confirmUpload();
+         },
+         "上传失败。原因：Unreadable reply", "上传失败。原因：no", "上传失败: "},
+        {"cover", "POST", Api("/user/dance/image/upload"),
+         [](Rig& rig) {
+             rig.cover->gameObject()->SetActive(true);
+             UserDance d;
+             d.id = 2;
+             rig.cover->_userDance = d;
+             rig.cover->selectedTexture = std::make_shared<engine::Texture2D>(2, 2);
+             rig.cover->OnUploadClick();
+         },
+         "上传图片失败。原因【Unreadable reply】", "上传图片失败。原因【no】", down},
+    };
+    for (const auto& a : actions) {
+        for (int kind = 0; kind < 5; ++kind) {
+            Rig rig;
+            rig.server.On("GET", Api("/user/dance/list"), Reply::Json(Page(1, 1, {DanceJson(1, "A")})));
+            Reply replies[] = {Reply::Drop(), Reply::Status(500), Reply::Json("{broken"), Reply::Json(Envelope(500, "no")), Reply::Text("")};
+            rig.server.On(a.method, a.path, replies[kind]);
+            a.start(rig);
+            const std::string expected = kind < 2 ? a.down : kind == 3 ? a.otherCode : a.unreadable;
+            const bool prefix = kind < 2;
+            auto seen = [&] {
+                for (const auto& t : rig.toasts())
+                    if (prefix ? t.starts_with(expected) : t == expected) return true;
+                return false;
+            };
+            EXPECT_TRUE(rig.app.RunUntil([&] { return rig.server.Count(a.path) >= 1 && seen(); }, 5)) << a.name << " " << kind;
+            rig.app.RunFor(0.1);
+            EXPECT_FALSE(rig.loadingShown()) << a.name << " " << kind;
+        }
+    }
 }
