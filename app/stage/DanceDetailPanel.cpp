@@ -106,7 +106,16 @@ void DanceDetailPanel::updateDanceMusicPath(const std::string& path) {
 // ---- resolving the dance's files ----
 
 void DanceDetailPanel::refreshPanel() {
-    if (!_userDance || refreshing_) return;  // one resolution at a time
+    if (!_userDance) return;
+    // One resolution at a time: the same dance is not resolved again while it resolves, another
+    // dance replaces the resolution under way.
+    if (refreshing_) {
+        if (_userDance->id == refreshingId_ && _userDance->modelPath == refreshingModelPath_) return;
+        ++refreshSerial_;
+        StopCoroutine(refreshRoutine_);
+        refreshing_ = false;
+        HideLoading();
+    }
     SetFieldText(_nameInputField, _userDance->name);
     SetFieldText(_triggleWordsInputField, _userDance->triggerWord);
     SetFieldText(_detailInputField, _userDance->detail);
@@ -123,14 +132,19 @@ void DanceDetailPanel::refreshPanel() {
     }
     if (!gameObject()->activeInHierarchy()) return;  // runs again when the panel is shown
     refreshing_ = true;
-    StartCoroutine(RefreshRoutine(*paths));
+    refreshingId_ = _userDance->id;
+    refreshingModelPath_ = _userDance->modelPath;
+    refreshRoutine_ = StartCoroutine(RefreshRoutine(*paths, ++refreshSerial_));
 }
 
-engine::Routine DanceDetailPanel::RefreshRoutine(DanceModelPath paths) {
+engine::Routine DanceDetailPanel::RefreshRoutine(DanceModelPath paths, unsigned serial) {
     struct Done {
-        bool* flag;
-        ~Done() { *flag = false; }
-    } done{&refreshing_};
+        DanceDetailPanel* panel;
+        unsigned serial;
+        ~Done() {
+            if (panel->refreshSerial_ == serial) panel->refreshing_ = false;
+        }
+    } done{this, serial};
     ShowLoading("加载中...");
     std::optional<std::string> motion = co_await Resolve(paths.npc_dance);
     updateNpcDanceModelPath(motion.value_or(""));

@@ -60,7 +60,7 @@ public:
     static std::optional<std::string> CachedPathOf(const std::string& url);
 
 private:
-    engine::Routine RefreshRoutine(DanceModelPath paths);
+    engine::Routine RefreshRoutine(DanceModelPath paths, unsigned serial);
     engine::Task<std::optional<std::string>> Resolve(std::string url);
     engine::Task<std::optional<std::string>> Download(std::string url);
     engine::Routine ResolveRoutine(std::string url, PathCallback callback, bool download);
@@ -72,4 +72,9 @@ private:
     void ShowLoading(const std::string& text);
     void HideLoading();
     bool refreshing_ = false;
+    // The resolution under way: its dance and its routine.
+    unsigned refreshSerial_ = 0;
+    int refreshingId_ = 0;
+    std::string refreshingModelPath_;
+    engine::Coroutine refreshRoutine_;
 };

@@ -597,3 +597,28 @@ TEST(DanceLibrary, EveryRequestFailsWithItsToast) {
         }
     }
 }
+
+// Another dance handed over while one resolves replaces that resolution: the viewer ends with the
+// new dance's files.
+TEST(DanceLibrary, ANewDanceReplacesTheResolutionUnderWay) {
+    Rig rig;
+    rig.AddCharacter();
+    rig.server.On("GET", "/f/a-slow.vmd.zip", Reply::Bytes(ZipBytes({{"slow.vmd", Motion()}})).Delay(1.0));
+    rig.server.On("GET", "/f/b-fast.vmd.zip", Reply::Bytes(ZipBytes({{"fast.vmd", Motion()}})));
+    auto dance = [&](int id, const std::string& file) {
+        UserDance d;
+        d.id = id;
+        d.modelPath = engine::json::Dump(Value{{"npc_dance", rig.server.BaseUrl() + "/f/" + file}, {"dance_music", ""}});
+        return d;
+    };
+    rig.detail->gameObject()->SetActive(true);
+    rig.detail->SetDanceData(dance(1, "a-slow.vmd.zip"));
+    rig.detail->refreshPanel();  // the same dance again: still one resolution
+    ASSERT_TRUE(rig.app.RunUntil([&] { return rig.server.Count("/f/a-slow.vmd.zip") == 1; }));
+    rig.detail->SetDanceData(dance(2, "b-fast.vmd.zip"));
+    ASSERT_TRUE(rig.app.RunUntil([&] { return !rig.detail->refreshing(); }, 10));
+    rig.app.RunFor(1.5);
+    EXPECT_TRUE(rig.viewer->motionPath.ends_with("/output/fast.vmd")) << rig.viewer->motionPath;
+    EXPECT_EQ(rig.server.Count("/f/a-slow.vmd.zip"), 1);
+    EXPECT_FALSE(rig.loadingShown());
+}
