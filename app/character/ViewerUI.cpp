@@ -127,6 +127,7 @@ void ViewerUI::Start() {
     if (m_openMotionFirstPerson) m_openMotionFirstPerson->onClick.AddListener([this] { OnOpenMotionFirstPersonClicked(); });
     if (m_openMotion) m_openMotion->onClick.AddListener([this] { OnOpenMotionClicked(); });
     if (m_openMotionMusic) m_openMotionMusic->onClick.AddListener([this] { OnOpenMotionMusicClicked(); });
+    ShowPlaySprite(isMotionPlaying);
     if (!commandLineModelPath.empty()) StartCoroutine(BuildCommandLineModel(commandLineModelPath));
     const std::string scenePath = engine::PlayerPrefs::GetString(GlobalConstants::KEY_LAST_CUSTOM_SCENE_PATH, "");
     const int show = engine::PlayerPrefs::GetInt(GlobalConstants::KEY_LAST_CUSTOM_SCENE_SHOW, 0);

@@ -66,13 +66,13 @@ void BuildDanceBar(engine::Scene& scene, Parts& parts) {
     ViewerUI* viewer = parts.viewer;
     viewer->motionAudioSource = viewer->gameObject()->AddComponent<engine::AudioSource>();
     GameObject* bar = scene.CreateObject("DanceBar", parts.canvas->transform());
-    Place(bar, {1, 0.5f}, {-12, 0}, {130, 330});
+    Place(bar, {1, 1}, {-12, -124}, {130, 250});
     const char* names[][2] = {{"OpenMotion", "动作"}, {"OpenMotionFirstPerson", "双人动作"}, {"OpenMotionMusic", "音乐"},
                               {"PlayMotion", ""}, {"HideDance", "舞蹈库"}};
     std::vector<engine::Button*> buttons;
     for (int i = 0; i < 5; ++i) {
         engine::Button* b = LabelledButton(scene, bar, names[i][0], names[i][1]);
-        Place(b->gameObject(), {0.5f, 1}, {0, -i * 66.0f}, {120, 56});
+        Place(b->gameObject(), {0.5f, 1}, {0, -i * 50.0f}, {i == 3 ? 44.0f : 120.0f, 44});
         buttons.push_back(b);
     }
     viewer->m_openMotion = buttons[0];
