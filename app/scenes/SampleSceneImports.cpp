@@ -1,12 +1,20 @@
-// The model import panels, the download page, the model upload panel and the expression and part
-// panels of the main scene, opened from a small bar on the left below the avatar.
+// The model import panels, the download page, the model upload panel, the expression and part
+// panels, the share lists and the avatar editor of the main scene, opened from a small bar on
+// the left below the avatar.
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "character/AvatarPanelScript.h"
+#include "character/GlobalNPCScript.h"
 #include "character/LoadVRMPanelScript.h"
 #include "character/ModelImportPanels.h"
 #include "character/ModelWebViewManager.h"
 #include "character/NpcEditPanels.h"
+#include "character/NpcListShares.h"
 #include "character/NpcModelSelect.h"
+#include "character/NpcSharePanels.h"
 #include "engine/Button.h"
 #include "engine/Dropdown.h"
 #include "engine/Image.h"
@@ -111,6 +119,106 @@ engine::Toggle* LabelledToggle(engine::Scene& scene, GameObject* parent, const s
     toggle->graphic = check;
     Label(scene, go, "Label", {0, 0.5f}, {40, 0}, {120, 36}, label);
     return toggle;
+}
+
+// The character list as the avatar editor and the share panels reach it: the redeem flow of the
+// list's share part; the current character stands for the selected entry.
+class SceneNpcList : public NpcListLink {
+public:
+    explicit SceneNpcList(engine::Ref<NpcListShares> shares) : shares_(shares) {}
+    GameObject* selectedNpcItem() const override { return GlobalNPCScript::chattingNPC.get(); }
+    bool isShown() const override { return false; }
+    void RequestUserNpcList() override {}
+    void RequestUserNpcShareGet(const std::string& code) override {
+        if (shares_) shares_->RequestUserNpcShareGet(code);
+    }
+
+private:
+    engine::Ref<NpcListShares> shares_;
+};
+
+// Share lists and the avatar editor, opened from the bar.
+std::vector<std::pair<const char*, GameObject*>> BuildSharesAndAvatar(engine::Scene& scene, Parts& parts, SelectDialog* dialog) {
+    GameObject* canvas = parts.canvas;
+    // The list's share part: the redeem button (and the share button once the list has items).
+    GameObject* sharesGo = scene.CreateObject("NpcListShares", canvas->transform());
+    auto* shares = sharesGo->AddComponent<NpcListShares>();
+    shares->selectDialog = dialog;
+    shares->loadingViewScript = parts.loadingView;
+    auto link = std::make_shared<SceneNpcList>(engine::Ref<NpcListShares>(shares));
+    shares->npcList = link;
+
+    GameObject* myGo = Panel(scene, canvas, "MyNPCSharePanel", {600, 760});
+    Label(scene, myGo, "Title", {0.5f, 1}, {0, -12}, {400, 40}, "我的分享");
+    CloseButton(scene, myGo);
+    GameObject* myContent = ListArea(scene, myGo, -70, 680);
+    GameObject* myItem = scene.CreateObject("Item", myContent->transform());
+    Place(myItem, {0.5f, 1}, {0, 0}, {540, 44});
+    Label(scene, myItem, "Index", {0, 0.5f}, {0, 0}, {40, 40});
+    Label(scene, myItem, "Name", {0, 0.5f}, {44, 0}, {200, 40});
+    Label(scene, myItem, "ShareCode", {0, 0.5f}, {250, 0}, {180, 40});
+    engine::Toggle* publicToggle = LabelledToggle(scene, myItem, "PublicToggle", "公开", {440, 0});
+    Place(publicToggle->gameObject(), {0, 0.5f}, {440, 0}, {100, 40});
+    myItem->AddComponent<UserNpcShareProperty>();
+    auto* my = myGo->AddComponent<MyNPCSharePanelScript>();
+    my->itemPrefab = myItem;
+    my->layoutGroup = myContent;
+    my->loadingViewScript = parts.loadingView;
+    my->selectDialog = dialog;
+    myItem->SetActive(false);
+    myGo->SetActive(false);
+
+    GameObject* pubGo = Panel(scene, canvas, "PubNPCSharePanel", {600, 800});
+    Label(scene, pubGo, "Title", {0.5f, 1}, {0, -12}, {400, 40}, "公开分享");
+    CloseButton(scene, pubGo);
+    GameObject* searchGo = scene.CreateObject("SearchInputField", pubGo->transform());
+    Place(searchGo, {0, 1}, {20, -60}, {300, 44});
+    searchGo->AddComponent<engine::Image>()->color = engine::Color(0.94f, 0.95f, 0.97f, 1);
+    auto* search = searchGo->AddComponent<engine::InputField>();
+    search->textComponent = Label(scene, searchGo, "Text", {0.5f, 0.5f}, {0, 0}, {290, 40});
+    search->placeholder = Label(scene, searchGo, "Placeholder", {0.5f, 0.5f}, {0, 0}, {290, 40}, "搜索分享...");
+    GameObject* pubContent = ListArea(scene, pubGo, -120, 600);
+    GameObject* pubItem = scene.CreateObject("Item", pubContent->transform());
+    Place(pubItem, {0.5f, 1}, {0, 0}, {540, 60});
+    Label(scene, pubItem, "Index", {0, 0.5f}, {0, 0}, {40, 40});
+    GameObject* cover = scene.CreateObject("NPCAvatarBg", pubItem->transform());
+    Place(cover, {0, 0.5f}, {44, 0}, {56, 56});
+    cover->AddComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0);
+    Label(scene, pubItem, "Name", {0, 0.5f}, {110, 0}, {280, 40});
+    LabelledButton(scene, pubItem, "GetButton", "领取", {1, 0.5f}, {0, 0}, {100, 44});
+    pubItem->AddComponent<UserNpcShareProperty>();
+    auto* pub = pubGo->AddComponent<PubNPCSharePanelScript>();
+    pub->itemPrefab = pubItem;
+    pub->layoutGroup = pubContent;
+    pub->loadingViewScript = parts.loadingView;
+    pub->selectDialog = dialog;
+    pub->_npcListPanelScript = link;
+    pub->_searchInputField = search;
+    pub->_searchRefreshButton = LabelledButton(scene, pubGo, "SearchButton", "搜索", {0, 1}, {330, -60}, {100, 44});
+    pub->_searchClearButton = LabelledButton(scene, pubGo, "ClearButton", "清除", {0, 1}, {440, -60}, {100, 44});
+    pub->_pageUpButton = LabelledButton(scene, pubGo, "PageUpButton", "上一页", {0, 0}, {20, 16}, {120, 48});
+    pub->_pageDownButton = LabelledButton(scene, pubGo, "PageDownButton", "下一页", {1, 0}, {-20, 16}, {120, 48});
+    pub->_pageInfoText = Label(scene, pubGo, "PageInfoText", {0.5f, 0}, {0, 20}, {200, 40});
+    pub->_pageInfoText->alignment = engine::TextAnchor::MiddleCenter;
+    pubItem->SetActive(false);
+    pubGo->SetActive(false);
+
+    GameObject* avatarGo = Panel(scene, canvas, "AvatarPanel", {600, 900});
+    Label(scene, avatarGo, "Title", {0.5f, 1}, {0, -12}, {400, 40}, "角色头像");
+    GameObject* imageGo = scene.CreateObject("AvatarImage", avatarGo->transform());
+    Place(imageGo, {0.5f, 1}, {0, -70}, {450, 600});
+    auto* avatar = avatarGo->AddComponent<AvatarPanelScript>();
+    avatar->avatarImage = imageGo->AddComponent<engine::Image>();
+    avatar->changeButton = LabelledButton(scene, avatarGo, "ChangeButton", "选择图片", {0, 0}, {20, 20}, {130, 52});
+    avatar->uploadButton = LabelledButton(scene, avatarGo, "UploadButton", "上传", {0, 0}, {160, 20}, {130, 52});
+    avatar->captureModeButton = LabelledButton(scene, avatarGo, "CaptureModeButton", "拍照模式", {0, 0}, {300, 20}, {130, 52});
+    avatar->captureButton = LabelledButton(scene, avatarGo, "CaptureButton", "拍照", {0.5f, 0}, {0, 90}, {160, 52});
+    avatar->captureButton->gameObject()->SetActive(false);
+    avatar->closeButton = LabelledButton(scene, avatarGo, "CloseButton", "关闭", {1, 1}, {-8, -8}, {80, 40});
+    avatar->npcListPanelScript = link;
+    avatarGo->SetActive(false);
+
+    return {{"领取角色", sharesGo}, {"我的分享", myGo}, {"公开分享", pubGo}, {"头像", avatarGo}};
 }
 
 }  // namespace
@@ -258,21 +366,41 @@ void BuildImports(engine::Scene& scene, Parts& parts) {
 
     // The bar that opens them, on the left below the avatar.
     GameObject* bar = scene.CreateObject("ImportBar", canvas->transform());
-    Place(bar, {0, 1}, {12, -140}, {130, 240});
+    // Two columns of five, clear of the chat panel also on a landscape screen.
+    Place(bar, {0, 1}, {12, -140}, {250, 220});
+    int slot = 0;
+    auto next = [&slot]() {
+        const Vector2 at{static_cast<float>(slot / 5) * 126.0f, -static_cast<float>(slot % 5) * 44.0f};
+        ++slot;
+        return at;
+    };
     const std::pair<const char*, GameObject*> openers[] = {
         {"导入", menuGo}, {"下载目录", listGo}, {"云端模型", canvas->transform()->Find("LoadVRMPanel")
                                                                  ? canvas->transform()->Find("LoadVRMPanel")->gameObject()
                                                                  : nullptr},
         {"表情", emoGo}, {"部件", partGo}};
-    float y = 0;
     for (const auto& [label, target] : openers) {
         if (!target) continue;
-        engine::Button* open = LabelledButton(scene, bar, std::string("Open") + target->name, label, {0, 1}, {0, y}, {120, 42});
+        engine::Button* open = LabelledButton(scene, bar, std::string("Open") + target->name, label, {0, 1}, next(), {120, 40});
         engine::Ref<GameObject> panel(target);
         open->onClick.AddListener([panel] {
             if (panel) panel->SetActive(true);
         });
-        y -= 48;
+    }
+    for (const auto& [label, target] : BuildSharesAndAvatar(scene, parts, dialog)) {
+        engine::Button* open = LabelledButton(scene, bar, std::string("Open") + target->name, label, {0, 1}, next(), {120, 40});
+        if (auto* shares = target->GetComponent<NpcListShares>()) {
+            // The redeem dialog of the list's share part.
+            engine::Ref<NpcListShares> flows(shares);
+            open->onClick.AddListener([flows] {
+                if (flows) flows->NpcShareGetBtnOnClick();
+            });
+        } else {
+            engine::Ref<GameObject> panel(target);
+            open->onClick.AddListener([panel] {
+                if (panel) panel->SetActive(true);
+            });
+        }
     }
 }
 

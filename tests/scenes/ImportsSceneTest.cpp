@@ -7,7 +7,10 @@
 #include "FakeBackend.h"
 #include "TestApp.h"
 #include "character/GlobalNPCScript.h"
+#include "character/AvatarPanelScript.h"
 #include "character/LoadVRMPanelScript.h"
+#include "character/NpcListShares.h"
+#include "character/NpcSharePanels.h"
 #include "character/ModelImportPanels.h"
 #include "character/ModelWebViewManager.h"
 #include "character/NpcEditPanels.h"
@@ -16,6 +19,7 @@
 #include "engine/Button.h"
 #include "engine/Transform.h"
 #include "scenes/Scenes.h"
+#include "shell/SelectDialog.h"
 
 TEST(ImportsScene, PanelsAreWiredAndTheBarOpensThem) {
     FakeBackend server;
@@ -55,6 +59,24 @@ TEST(ImportsScene, PanelsAreWiredAndTheBarOpensThem) {
     EXPECT_TRUE(page->_webView->isShown());
     app.Find<engine::Button>("Canvas/WebViewPanel/CloseBtn")->Click();
     EXPECT_FALSE(page->_webView->isShown());
+
+    // The share lists and the avatar editor; the redeem button opens the code dialog.
+    auto* my = app.Find<MyNPCSharePanelScript>("Canvas/MyNPCSharePanel");
+    auto* pub = app.Find<PubNPCSharePanelScript>("Canvas/PubNPCSharePanel");
+    auto* avatar = app.Find<AvatarPanelScript>("Canvas/AvatarPanel");
+    ASSERT_NE(my, nullptr);
+    ASSERT_NE(pub, nullptr);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(pub->_npcListPanelScript, nullptr);
+    EXPECT_EQ(avatar->npcListPanelScript, pub->_npcListPanelScript);
+    app.Find<engine::Button>("Canvas/ImportBar/OpenNpcListShares")->Click();
+    auto* dialog = app.Find<SelectDialog>("Canvas/SelectDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->gameObject()->activeSelf());
+    EXPECT_EQ(dialog->GetText(), "确认通过分享码领取新角色吗？");
+    dialog->Hide();
+    app.Find<engine::Button>("Canvas/ImportBar/OpenAvatarPanel")->Click();
+    EXPECT_TRUE(avatar->gameObject()->activeSelf());
 
     app.Find<engine::Button>("Canvas/ImportBar/OpenDownloadedModelList")->Click();
     EXPECT_TRUE(downloads->gameObject()->activeSelf());
