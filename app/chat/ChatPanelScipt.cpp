@@ -90,7 +90,7 @@ void ChatPanelScipt::VoiceButtonClick() {
 }
 
 void ChatPanelScipt::CaptureButtonClick() {
-    if (ARModeController::isARMode) {
+    if (ARModeState::isARMode) {
         engine::Toast::Show("当前为AR模式，无法使用该功能...");
         return;
     }

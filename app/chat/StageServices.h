@@ -14,7 +14,7 @@
 // What the chat hub needs of the stage and activities subsystem. The stage's components derive
 // from these bases (or set the flags); until it exists, the bases are inert stand-ins.
 
-// Desk-pet mode, written by the stage's camera controller.
+// Desk-pet mode, written by the stage's camera clear-flag controller (which derives from this).
 struct StageModeFlags {
     static inline bool s_isDeskPetMode = false;
 };
@@ -26,8 +26,8 @@ public:
     virtual void CheckTriggleWord(const std::string& /*sentence*/) {}
 };
 
-// AR mode, written by the AR controller between entering and leaving it.
-struct ARModeController {
+// AR mode, written by the AR controller (which derives from this) between entering and leaving it.
+struct ARModeState {
     static inline bool isARMode = false;
 };
 
@@ -74,42 +74,6 @@ public:
     // Starts the built-in number of type 0 to 5; the stand-in only records the request.
     std::vector<int> danceRequests;
     virtual void dance(int danceType) { danceRequests.push_back(danceType); }
-};
-
-// The orbiting camera on the main camera. Orbit and free look exclude each other; with both off
-// the camera is fixed. The stage's camera controller derives from this and moves the camera.
-class CameraRotate : public engine::MonoBehaviour {
-public:
-    // Height of the orbit centre above the current character.
-    static inline float sCameraRotateCenter = 1.3f;
-    bool rotateEnable = false;
-    bool freeEnable = false;
-
-    virtual void setRotateEnable(bool enable) {
-        rotateEnable = enable;
-        if (enable) freeEnable = false;
-    }
-    virtual void setFreeEnable(bool enable) {
-        freeEnable = enable;
-        if (enable) rotateEnable = false;
-    }
-};
-
-// The first-person view on the main camera; callers only switch its enabled flag.
-class FirstPersonCamera : public engine::MonoBehaviour {
-public:
-    engine::Ref<engine::Transform> playerBody;
-    engine::Vector3 cameraOffset;
-    float mouseSensitivity = 0.0f;
-    float touchSensitivity = 0.0f;
-};
-
-// The screenshot canvas: while it is enabled the capture flag is set. The stage's panel also
-// hides the chat canvas that was showing and shows it again afterwards.
-class CapturePanelScript : public engine::MonoBehaviour {
-public:
-    void OnEnable() override { GlobalValue::isCaptureMode = true; }
-    void OnDisable() override { GlobalValue::isCaptureMode = false; }
 };
 
 // The bloom switch is the shell's (ShellHooks::BloomOf, InertBloom): the settings panel below

@@ -54,6 +54,7 @@ Parts Build(engine::Scene& scene) {
     BuildDances(scene, parts);
     BuildImports(scene, parts);
     BuildLiveRoom(scene, parts);
+    BuildStageControls(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

@@ -19,6 +19,10 @@
 #include "engine/Scene.h"
 #include "shell/LoadingViewScript.h"
 
+class CameraRotate;
+class PerspectScript;
+class NpcActPanelScript;
+
 namespace Cantrel::Runtime {
 class LiveRoom;
 class LivePanelScript;
@@ -56,6 +60,11 @@ struct Parts {
     Cantrel::Runtime::LiveRoom* liveRoom = nullptr;          // "LiveRoom"
     Cantrel::Runtime::LivePanelScript* livePanel = nullptr;  // "Canvas/LivePanel" (hidden)
     Cantrel::Runtime::ManualLiveEx* manualLive = nullptr;    // "ManualLive", the operator link
+    // Stage controls.
+    CameraRotate* cameraRotate = nullptr;       // on "Main Camera"
+    PerspectScript* perspect = nullptr;         // "Canvas/StageBar/PerspButton"
+    NpcActPanelScript* npcActPanel = nullptr;   // "Canvas/NpcActPanel" (hidden)
+    engine::GameObject* stageBar = nullptr;     // "Canvas/StageBar", the stage's buttons
 };
 
 Parts Build(engine::Scene& scene);
@@ -78,6 +87,8 @@ void BuildDances(engine::Scene& scene, Parts& parts);
 // The model import panels, the download page, the upload panel and the expression and part panels.
 void BuildImports(engine::Scene& scene, Parts& parts);
 void BuildLiveRoom(engine::Scene& scene, Parts& parts);
+// The camera controllers, the perspective selector, the roll button and the act panel.
+void BuildStageControls(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 

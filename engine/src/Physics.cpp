@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "ColliderRegistry.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Debug.h"
 #include "engine/Matrix4x4.h"
+#include "engine/MonoBehaviour.h"
 
 namespace engine {
 
@@ -189,5 +194,68 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int la
     }
     return found;
 }
+
+}  // namespace engine
+
+// ---- trigger entries
+
+namespace engine {
+
+namespace {
+
+std::set<std::pair<int, int>>& PairsInTouch() {
+    static std::set<std::pair<int, int>> pairs;
+    return pairs;
+}
+
+bool BoundsOverlap(const Collider& a, const Collider& b) {
+    Vector3 amin, amax, bmin, bmax;
+    a.WorldBounds(amin, amax);
+    b.WorldBounds(bmin, bmax);
+    return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y && amin.z <= bmax.z &&
+           bmin.z <= amax.z;
+}
+
+void TellEntered(const Ref<Collider>& self, const Ref<Collider>& other) {
+    if (!self || !other) return;
+    for (MonoBehaviour* behaviour : self->gameObject()->GetComponents<MonoBehaviour>()) {
+        Ref<MonoBehaviour> alive(behaviour);
+        if (!alive || !alive->isActiveAndEnabled() || !other) continue;
+        try {
+            alive->OnTriggerEnter(other.get());
+        } catch (...) {
+            Debug::LogException(std::current_exception());
+        }
+    }
+}
+
+}  // namespace
+
+void Physics::RunTriggerEvents() {
+    std::vector<Collider*> live, triggers;
+    for (Collider* c : ColliderRegistry()) {
+        if (!c->isActiveAndEnabled()) continue;
+        live.push_back(c);
+        if (c->isTrigger) triggers.push_back(c);
+    }
+    std::set<std::pair<int, int>> now;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
+    for (Collider* a : triggers) {
+        for (Collider* b : live) {
+            if (a == b || (b->isTrigger && b->GetInstanceID() < a->GetInstanceID())) continue;
+            if (a->gameObject() == b->gameObject() || !BoundsOverlap(*a, *b)) continue;
+            std::pair<int, int> key = std::minmax(a->GetInstanceID(), b->GetInstanceID());
+            if (!now.insert(key).second) continue;
+            if (!PairsInTouch().count(key)) entered.emplace_back(a, b);
+        }
+    }
+    PairsInTouch() = std::move(now);
+    for (auto& [a, b] : entered) {
+        TellEntered(a, b);
+        TellEntered(b, a);
+    }
+}
+
+void Physics::ResetTriggerEvents() { PairsInTouch().clear(); }
 
 }  // namespace engine

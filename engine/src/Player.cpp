@@ -1,4 +1,5 @@
 #include "engine/Player.h"
+#include "engine/Physics.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +179,7 @@ void Player::Step(double dt) {
         t.time = t.fixedTime;
         t.deltaTime = step;
         Lifecycle::RunPhase(Lifecycle::Phase::FixedUpdate);
+        Physics::RunTriggerEvents();
         detail::RunWaiters(detail::WaitPhase::FixedUpdate);
         t.inFixedStep = false;
         Lifecycle::RunStarts();

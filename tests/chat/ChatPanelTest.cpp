@@ -26,7 +26,7 @@ struct PanelRig : CallRig {
 
     PanelRig() {
         StageModeFlags::s_isDeskPetMode = false;
-        ARModeController::isARMode = false;
+        ARModeState::isARMode = false;
         GlobalValue::isDramaMode = false;
         GlobalValue::isCaptureMode = false;
         engine::BuildScope scope;
@@ -103,11 +103,11 @@ TEST(ChatPanel, VoiceExitAndCaptureButtonsAndTheirRefusals) {
     EXPECT_TRUE(ChatPanelScipt::isChatVoiceEnable);
     EXPECT_EQ(rig.panel->voiceButton->GetComponent<engine::Image>()->sprite, rig.panel->voiceEnableIcon);
 
-    ARModeController::isARMode = true;
+    ARModeState::isARMode = true;
     rig.panel->captureButton->Click();
     EXPECT_EQ(engine::Toast::Last(), "当前为AR模式，无法使用该功能...");
     EXPECT_FALSE(rig.captureCanvas->activeSelf());
-    ARModeController::isARMode = false;
+    ARModeState::isARMode = false;
     rig.panel->captureButton->Click();
     EXPECT_TRUE(rig.captureCanvas->activeSelf());
 

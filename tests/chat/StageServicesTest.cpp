@@ -37,22 +37,3 @@ TEST(StageServices, AudioPlayFinishedGoesOnWithAnIdleQueueOnly) {
     EXPECT_FALSE(performer->chatSample->isExecuting());
 }
 
-TEST(StageServices, OrbitAndFreeLookExcludeEachOtherAndCaptureFollowsItsCanvas) {
-    TestApp app;
-    auto* camera = engine::GameObject::Create("Main Camera")->AddComponent<CameraRotate>();
-    camera->setRotateEnable(true);
-    camera->setFreeEnable(true);
-    EXPECT_FALSE(camera->rotateEnable);
-    EXPECT_TRUE(camera->freeEnable);
-    camera->setRotateEnable(true);
-    EXPECT_TRUE(camera->rotateEnable);
-    EXPECT_FALSE(camera->freeEnable);
-    camera->setRotateEnable(false);  // fixed
-    EXPECT_FALSE(camera->rotateEnable || camera->freeEnable);
-
-    auto* canvas = engine::GameObject::Create("CaptureCanvas");
-    canvas->AddComponent<CapturePanelScript>();
-    EXPECT_TRUE(GlobalValue::isCaptureMode);
-    canvas->SetActive(false);
-    EXPECT_FALSE(GlobalValue::isCaptureMode);
-}

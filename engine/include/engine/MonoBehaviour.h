@@ -7,6 +7,7 @@
 namespace engine {
 
 class Routine;
+class Collider;
 namespace detail {
 struct RoutineSlot;
 }
@@ -47,6 +48,9 @@ public:
     virtual void OnDestroy() {}
     // When the application quits (the Player ends), before objects are destroyed.
     virtual void OnApplicationQuit() {}
+    // After a fixed step in which `other` began to touch a collider of this object, one of the two
+    // being a trigger; once per entry, not while the two stay in touch.
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
 
     // Runs the routine until its first wait, then once per frame as its waits complete. Refused
     // (with an error logged) when the game object is inactive. The routine stops when the

@@ -45,6 +45,13 @@ public:
     static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = 3.402823466e+38f,
                         int layerMask = AllLayers, QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
+    // Trigger entries: every pair of enabled colliders on active objects, at least one a trigger,
+    // whose world bounds began to overlap since the last call gets OnTriggerEnter on each side's
+    // behaviours. The Player calls it after every fixed step.
+    static void RunTriggerEvents();
+    // Forgets the pairs in touch (tests, scene changes).
+    static void ResetTriggerEvents();
+
     // Shape tests shared by the colliders, all against a box given by centre, half size and
     // rotation; touching counts.
     static bool SphereOverlapsBox(const Vector3& sphereCenter, float radius, const Vector3& center,
