@@ -713,13 +713,16 @@ engine::Routine ChatSample::LoadAudioClip(std::string uri, ClipCallback callback
     std::string error;
     bool transferred = false;
     const std::string filePrefix = "file://";
+    // A ".wav" file is WAV, anything else MPEG.
+    const std::string path = uri.substr(0, uri.find_first_of("?#"));
+    const engine::AudioType type = StringUtil::isExtension(path, ".wav") ? engine::AudioType::WAV : engine::AudioType::MPEG;
     if (uri.rfind(filePrefix, 0) == 0) {
         co_await engine::NextFrame{};
         std::ifstream in(uri.substr(filePrefix.size()), std::ios::binary);
         if (in) {
             std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
             transferred = true;
-            clip = AudioClip::DecodeMp3(bytes);
+            clip = AudioClip::Decode(bytes, type);
         } else {
             error = "Cannot open file " + uri;
         }
@@ -729,7 +732,7 @@ engine::Routine ChatSample::LoadAudioClip(std::string uri, ClipCallback callback
         co_await request.Send();
         if (request.Succeeded()) {
             transferred = true;
-            clip = AudioClip::DecodeMp3(request.data());
+            clip = AudioClip::Decode(request.data(), type);
         } else {
             error = request.error();
         }
@@ -750,8 +753,19 @@ std::string ChatSample::getAudioClipFilePath(const std::string& tempFilePath) {
     std::string npcName;
     if (engine::GameObject* npc = Npcs().chattingNPC())
         if (auto property = Npcs().GetNpcProperty(npc)) npcName = property->name;
+    // The name is one plain segment of the file name: no separators, no "." or "..".
+    for (char& c : npcName)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (npcName == "." || npcName == "..") npcName = "_";
     fs::path source(tempFilePath);
-    std::string newName = npcName + "-" + MD5Util::GetFileMD5(tempFilePath) + source.extension().string();
+    std::string md5;
+    try {
+        md5 = MD5Util::GetFileMD5(tempFilePath);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("拷贝文件失败: ") + e.what());
+        return "";
+    }
+    std::string newName = npcName + "-" + md5 + source.extension().string();
     if (source.parent_path().empty()) return "";
     fs::path target = source.parent_path() / newName;
     if (!fs::exists(target, ec)) {

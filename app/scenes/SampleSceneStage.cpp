@@ -60,6 +60,7 @@ void BuildStageControls(engine::Scene& scene, Parts& parts) {
     Place(tip, {0.5f, 1}, {0.5f, 1}, {0, -130}, {400, 50});
     perspect->_tipText = Caption(tip, "", 28);
     parts.perspect = perspect;
+    parts.viewer->perspectScript = perspect;
 
     engine::Button* roll = BarButton(scene, bar, "RollButton", "旋转");
     roll->gameObject()->AddComponent<RotateCamera>()->mainCamera = camera;

@@ -2,6 +2,7 @@
 // The perspective selector on the main camera: orbit, free look, fixed and first person.
 #include <memory>
 
+#include "character/DanceLinks.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
@@ -9,7 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/Text.h"
 
-class PerspectScript : public engine::MonoBehaviour {
+class PerspectScript : public PerspectScriptBase {
 public:
     static constexpr int MODE_PERSP_FREE = 0;  // orbit and free look
     static constexpr int MODE_PERSP_FIX = 1;
@@ -29,9 +30,9 @@ public:
 
     void SwitchToPerspRoundMode();
     void SwitchToPerspFreeMode();
-    void SwitchToPerspFixMode();
-    void SwitchToPerspFirstMode();
-    void EnableSwitchButton(bool enable);
+    void SwitchToPerspFixMode() override;
+    void SwitchToPerspFirstMode() override;
+    void EnableSwitchButton(bool enable) override;
 
 private:
     void SetCameras(bool orbitComponent);

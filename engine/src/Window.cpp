@@ -201,8 +201,16 @@ void Window::SetTextInput(bool on, const Rect& area) {
     w.textInput = on;
 }
 
+namespace {
+// Without a window the clipboard is the process's own.
+std::string& HeadlessClipboard() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
 std::string Window::GetClipboardText() {
-    if (!W().window) return {};
+    if (!W().window) return HeadlessClipboard();
     char* text = SDL_GetClipboardText();
     std::string out = text ? text : "";
     SDL_free(text);
@@ -214,6 +222,7 @@ std::string Window::GetClipboardText() {
 
 void Window::SetClipboardText(const std::string& text) {
     if (W().window) SDL_SetClipboardText(text.c_str());
+    else HeadlessClipboard() = text;
 }
 
 void Window::PumpEvents() {
