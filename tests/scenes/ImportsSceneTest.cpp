@@ -5,6 +5,14 @@
 #include <algorithm>
 
 #include "FakeBackend.h"
+#include "LocalBackend.h"
+#include "ModelFixtures.h"
+#include "character/NPCProperty.h"
+#include "engine/File.h"
+#include "engine/Toast.h"
+#include "shell/ParloraSettings.h"
+#include "shell/Response.h"
+#include "shell/ServerRequest.h"
 #include "TestApp.h"
 #include "character/GlobalNPCScript.h"
 #include "character/AvatarPanelScript.h"
@@ -83,4 +91,40 @@ TEST(ImportsScene, PanelsAreWiredAndTheBarOpensThem) {
     app.Step(1.0 / 60);
     app.Find<engine::Button>("Canvas/DownloadedModelList/CloseButton")->Click();
     EXPECT_FALSE(downloads->gameObject()->activeSelf());
+}
+
+// With the local back-end: the current character's cached model is uploaded and comes back as its
+// download; a share code that was never made is refused.
+TEST(ImportsScene, LocalBackendKeepsAnUploadedModelAndRefusesAnUnknownCode) {
+    PARLORA_REQUIRE_FIXTURE(vrm, "models/vrm/expressions_overrides.vrm");
+    LocalBackend backend;
+    TestApp app(backend.BaseUrl());
+    Scenes::RegisterScenes();
+    app.LoadScene(Scenes::kSampleScene);
+    ASSERT_TRUE(app.RunUntil([] { return GlobalNPCScript::chattingNPC != nullptr; }, 10));
+    app.RunFor(0.5);
+    auto* property = GlobalNPCScript::chattingNPC->GetComponent<NPCProperty>();
+    ASSERT_NE(property, nullptr);
+    const std::string cached = GlobalNPCScript::GetModelDir() + "/abc123.vrm";
+    engine::File::Copy(vrm, cached);
+    property->tempModelPath = cached;
+    auto* upload = app.Find<LoadVRMPanelScript>("Canvas/LoadVRMPanel");
+    upload->gameObject()->SetActive(true);
+    upload->confirmUpload();
+    ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Last() == "上传模型成功"; }, 10));
+    EXPECT_EQ(property->modelpath, "/npc/" + std::to_string(property->npcId) + "/abc123.vrm");
+
+    auto request = ServerRequest::PostEmpty(ServerRequest::Url(ParloraSettings::USER_NPC_MODELURL_GET_URL,
+                                                               {{"npcId", std::to_string(property->npcId)}}));
+    request.Start();
+    ASSERT_TRUE(app.RunUntil([&] { return request.isDone(); }));
+    auto reply = engine::json::Read<Response>(request.text());
+    ASSERT_TRUE(reply && reply->code == 200);
+    auto file = engine::WebRequest::Get(reply->message);
+    file.Start();
+    ASSERT_TRUE(app.RunUntil([&] { return file.isDone(); }));
+    EXPECT_EQ(file.data(), engine::File::ReadAllBytes(vrm));
+
+    app.Find<NpcListShares>("Canvas/NpcListShares")->RequestUserNpcShareGet("NOPE");
+    ASSERT_TRUE(app.RunUntil([] { return engine::Toast::Last() == "角色领取失败"; }, 10));
 }
