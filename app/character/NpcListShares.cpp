@@ -7,6 +7,7 @@
 #include "engine/Debug.h"
 #include "engine/Toast.h"
 #include "engine/Transform.h"
+#include "engine/Window.h"
 #include "shell/ParloraSettings.h"
 #include "shell/Response.h"
 #include "shell/ServerRequest.h"
@@ -132,7 +133,7 @@ engine::Routine NpcListShares::CreateRoutine(std::string body) {
         if (selectDialog) {
             engine::Ref<SelectDialog> dialog = selectDialog;
             selectDialog->Show("分享码：" + code + "\n（按确定复制到粘贴板，按取消关闭面板）", "", [code] {
-                if (copyToClipboard) copyToClipboard(code);
+                engine::Window::SetClipboardText(code);
                 engine::Toast::Show("分享码复制到粘贴板");
             }, nullptr, false);
         }

@@ -24,8 +24,6 @@ public:
     engine::Ref<engine::Button> npcShareButton;
     engine::Ref<engine::Button> npcShareGetButton;
     std::shared_ptr<NpcListLink> npcList;  // fetches the page again after a redeem
-    // Puts a text on the system clipboard.
-    static inline std::function<void(const std::string&)> copyToClipboard;
     bool isNpcSharingMode = false;
 
     void Start() override;

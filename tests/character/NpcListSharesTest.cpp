@@ -8,6 +8,7 @@
 #include "engine/Debug.h"
 #include "engine/InputField.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Window.h"
 #include "shell/GlobalConstants.h"
 
 using engine::GameObject;
@@ -26,11 +27,9 @@ struct ListShares : ::testing::Test {
     GameObject* content = nullptr;
     std::vector<engine::Toggle*> toggles;
     std::shared_ptr<RecordingNpcList> list = std::make_shared<RecordingNpcList>();
-    std::vector<std::string> copied;
 
     void SetUp() override {
         engine::PlayerPrefs::SetString(GlobalConstants::KEY_USER_TOKEN, "tok-l");
-        NpcListShares::copyToClipboard = [this](const std::string& text) { copied.push_back(text); };
         engine::BuildScope scope;
         GameObject* panel = GameObject::Create("NpcListPanel");
         content = GameObject::Create("Content", panel->transform());
@@ -53,7 +52,6 @@ struct ListShares : ::testing::Test {
         shares->npcShareGetButton = Widget<engine::Button>(panel, "ShareGetButton");
         shares->npcList = list;
     }
-    void TearDown() override { NpcListShares::copyToClipboard = nullptr; }
 
     engine::InputField* Input() { return rig.dialog->codeInputField->GetComponent<engine::InputField>(); }
     void WaitLoaded() { ASSERT_TRUE(rig.app.RunUntil([this] { return !rig.loadingShown(); })); }
@@ -103,9 +101,12 @@ TEST_F(ListShares, TickedCharactersOfThePageBecomeAShareWhoseCodeCanBeCopied) {
     ASSERT_TRUE(rig.dialog->gameObject()->activeSelf());
     EXPECT_EQ(rig.dialog->GetText(), "分享码：NPC2001\n（按确定复制到粘贴板，按取消关闭面板）");
     EXPECT_FALSE(rig.dialog->codeInputField->activeSelf());
+    engine::Window::SetClipboardText("");
     rig.dialog->confirmButton->Click();
+    EXPECT_EQ(engine::Window::GetClipboardText(), "NPC2001");
+    engine::Window::SetClipboardText("");
     rig.dialog->confirmButton->Click();
-    EXPECT_EQ(copied, (std::vector<std::string>{"NPC2001", "NPC2001"}));
+    EXPECT_EQ(engine::Window::GetClipboardText(), "NPC2001");
     EXPECT_EQ(rig.ToastCount("分享码复制到粘贴板"), 2);
     EXPECT_TRUE(rig.dialog->gameObject()->activeSelf());
     rig.dialog->cancelButton->Click();
