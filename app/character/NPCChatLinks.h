@@ -4,7 +4,11 @@
 // real components in through the Ref adapters below (an adapter reads as absent once its
 // component is destroyed).
 
+#include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/AudioClip.h"
 
 #include "engine/GameObject.h"
 #include "engine/Object.h"
@@ -19,6 +23,12 @@ public:
     // Takes a new current character (audio source, default or act animator).
     virtual void UpdateNPC(engine::GameObject* npc) = 0;
     virtual void clearChatHistoryAndMem() = 0;
+    // Empties the language model's short memory.
+    virtual void clearShortMem() = 0;
+    // A short sample of a voice, or no clip when it could not be had.
+    virtual void SpeakTextTest(int voiceid, std::function<void(std::shared_ptr<engine::AudioClip>)> callback) = 0;
+    // Plays a clip on the current character without a typed bubble.
+    virtual void PlayVoiceNoType(std::shared_ptr<engine::AudioClip> clip) = 0;
     // A chat turn with this text, refused while a turn runs.
     virtual void SendData(const std::string& postWord) = 0;
     // A turn of a request type (10 greeting, 1000 continue, ...); nothing while a turn runs.
@@ -47,6 +57,19 @@ public:
     }
     void clearChatHistoryAndMem() override {
         if (hub_) hub_->clearChatHistoryAndMem();
+    }
+    void clearShortMem() override {
+        if (hub_) hub_->clearShortMem();
+    }
+    void SpeakTextTest(int voiceid, std::function<void(std::shared_ptr<engine::AudioClip>)> callback) override {
+        if (hub_) {
+            hub_->SpeakTextTest(voiceid, std::move(callback));
+        } else if (callback) {
+            callback(nullptr);
+        }
+    }
+    void PlayVoiceNoType(std::shared_ptr<engine::AudioClip> clip) override {
+        if (hub_) hub_->PlayVoiceNoType(std::move(clip));
     }
     void SendData(const std::string& postWord) override {
         if (hub_) hub_->SendData(postWord);

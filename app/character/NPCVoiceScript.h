@@ -6,6 +6,7 @@
 
 #include "engine/Json.h"
 #include "engine/MonoBehaviour.h"
+#include "engine/Routine.h"
 
 // One voice of the server's voice catalogue.
 struct NPCVoice {
@@ -26,4 +27,10 @@ JSON_RECORD(NPCVoiceArray, npcVoices)
 class NPCVoiceScript : public engine::MonoBehaviour {
 public:
     static inline std::shared_ptr<NPCVoiceArray> sNPCVoiceArray;
+
+    // Fetches the catalogue unless it is held already.
+    void Start() override;
+    // Fetches it again.
+    void requestNPCVoiceList();
+    static engine::Routine GetNPCVoiceListRequest();
 };

@@ -11,6 +11,7 @@
 #include "character/UserNpcFavorController.h"
 #include "character/VoiceQuickPanelScript.h"
 #include "chat/ChatNpcServices.h"
+#include "chat/LLMLinks.h"
 #include "chat/NpcServicesAdapter.h"
 #include "chat/VadPlugin.h"
 #include "engine/Animator.h"
@@ -18,6 +19,7 @@
 #include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Collider.h"
+#include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/Quaternion.h"
 #include "engine/Resources.h"
@@ -55,6 +57,7 @@ Parts Build(engine::Scene& scene) {
     BuildImports(scene, parts);
     BuildLiveRoom(scene, parts);
     BuildStageControls(scene, parts);
+    BuildCharacterList(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;
@@ -127,10 +130,22 @@ void BuildChatPanel(engine::Scene& scene, Parts& parts) {
 
 void BuildCharacterPanels(engine::Scene& scene, Parts& parts) {
     // Stand-ins until the panels themselves are built.
-    scene.CreateObject("NPCDetailPanel", parts.canvas->transform())->AddComponent<NPCDetailPanel>();
     scene.CreateObject("LoadVRMPanel", parts.canvas->transform())->AddComponent<LoadVRMPanelScript>();
     scene.CreateObject("VoiceQuickPanel", parts.chatPanel->transform())->AddComponent<VoiceQuickPanelScript>();
-    scene.CreateObject("FavorController", parts.chatPanel->transform())->AddComponent<UserNpcFavorController>();
+    BuildFavorDisplay(scene, parts);
+    BuildDetailPanel(scene, parts);
+}
+
+void BuildFavorDisplay(engine::Scene& scene, Parts& parts) {
+    GameObject* favor = scene.CreateObject("FavorController", parts.chatPanel->transform());
+    auto* heart = favor->AddComponent<engine::Image>();
+    heart->type = engine::Image::Type::Filled;
+    auto* display = favor->AddComponent<UserNpcFavorController>();
+    display->heartFillImage = heart;
+    display->favorPercentText = Widget<engine::Text>(scene, "FavorPercentText", favor);
+    display->favorLevelText = Widget<engine::Text>(scene, "FavorLevelText", favor);
+    auto* popup = favor->AddComponent<AffectionText>();
+    popup->text = Widget<engine::Text>(scene, "AffectionText", favor);
 }
 
 void BuildCharacterManager(engine::Scene& scene, Parts& parts) {
@@ -164,6 +179,9 @@ void BuildCharacterManager(engine::Scene& scene, Parts& parts) {
 }
 
 void Connect(Parts& parts) {
+    if (auto* favor = parts.chatPanel->transform()->Find("FavorController"))
+        parts.llm->userNpcFavorController = std::make_shared<LLMFavorDisplayRef<UserNpcFavorController>>(
+            engine::Ref<UserNpcFavorController>(favor->gameObject()->GetComponent<UserNpcFavorController>()));
     engine::Services::Set<ChatNpcServices>(std::make_shared<NpcServicesAdapter>());
     auto hub = std::make_shared<NPCChatHubRef<ChatSample>>(engine::Ref<ChatSample>(parts.chatSample));
     auto performer = std::make_shared<NPCPerformerRef<BuiltInPerformer>>(engine::Ref<BuiltInPerformer>(parts.npcDance));

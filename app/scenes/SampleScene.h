@@ -75,6 +75,7 @@ void BuildChatAgent(engine::Scene& scene, Parts& parts);
 void BuildCanvas(engine::Scene& scene, Parts& parts);
 void BuildChatPanel(engine::Scene& scene, Parts& parts);
 void BuildCharacterPanels(engine::Scene& scene, Parts& parts);
+void BuildFavorDisplay(engine::Scene& scene, Parts& parts);
 void BuildCharacterManager(engine::Scene& scene, Parts& parts);
 // The avatar button, user centre, sign-in, feedback, news and the start-up fetches.
 void BuildAccountArea(engine::Scene& scene, Parts& parts);
@@ -89,6 +90,10 @@ void BuildImports(engine::Scene& scene, Parts& parts);
 void BuildLiveRoom(engine::Scene& scene, Parts& parts);
 // The camera controllers, the perspective selector, the roll button and the act panel.
 void BuildStageControls(engine::Scene& scene, Parts& parts);
+// The character detail panel with its voice panel (closed), and the voice catalogue.
+void BuildDetailPanel(engine::Scene& scene, Parts& parts);
+// The character screen's list panel (closed).
+void BuildCharacterList(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 

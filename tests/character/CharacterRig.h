@@ -29,6 +29,12 @@ public:
         updated.push_back(npc);
     }
     void clearChatHistoryAndMem() override { calls.push_back("clear"); }
+    void clearShortMem() override { calls.push_back("clearShortMem"); }
+    void SpeakTextTest(int voiceid, std::function<void(std::shared_ptr<engine::AudioClip>)> callback) override {
+        calls.push_back("SpeakTextTest:" + std::to_string(voiceid));
+        if (callback) callback(nullptr);
+    }
+    void PlayVoiceNoType(std::shared_ptr<engine::AudioClip>) override { calls.push_back("PlayVoiceNoType"); }
     void SendData(const std::string& postWord) override { calls.push_back("SendData:" + postWord); }
     void SendInteractChat(const std::string& userAct, int type) override {
         calls.push_back("SendInteractChat:" + userAct + ":" + std::to_string(type));

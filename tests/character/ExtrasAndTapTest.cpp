@@ -26,6 +26,7 @@ namespace {
 struct RecordingDetailPanel : NPCDetailPanel {
     int refreshed = 0;
     void refreshPanel() override { ++refreshed; }
+    void OnEnable() override {}  // counts only the manager's calls
 };
 
 Npc Record(int id, const std::string& name, const std::string& modelpath = "0") {

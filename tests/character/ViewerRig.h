@@ -43,6 +43,11 @@ struct RecordingHub : NPCChatHub {
     bool isChatting() const override { return chatting; }
     void UpdateNPC(engine::GameObject* npc) override { updates.push_back(npc); }
     void clearChatHistoryAndMem() override {}
+    void clearShortMem() override {}
+    void SpeakTextTest(int, std::function<void(std::shared_ptr<engine::AudioClip>)> callback) override {
+        if (callback) callback(nullptr);
+    }
+    void PlayVoiceNoType(std::shared_ptr<engine::AudioClip>) override {}
     void SendData(const std::string& postWord) override { sent.push_back(postWord); }
     void SendInteractChat(const std::string&, int) override {}
 };

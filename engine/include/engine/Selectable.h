@@ -14,6 +14,9 @@ struct ColorBlock {
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1.0f};
     Color pressedColor{0.784f, 0.784f, 0.784f, 1.0f};
     Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
+    Color selectedColor{0.96f, 0.96f, 0.96f, 1.0f};
+    float colorMultiplier = 1.0f;
+    float fadeDuration = 0.1f;  // seconds
 };
 
 // A widget the user can operate. It reacts only while it is active, enabled and interactable,
