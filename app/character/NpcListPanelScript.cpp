@@ -132,6 +132,7 @@ engine::Routine NpcListPanelScript::ListRoutine(int serial) {
                                                           {"limit", std::to_string(_pageLimit)},
                                                           {"name", ServerRequest::EscapeQueryValue(name)}}));
     co_await request.Send();
+    ++listRepliesHandled;
     // Only the newest fetch decides what is shown.
     if (serial != listSerial_) co_return;
     HideLoadingView();
@@ -244,12 +245,14 @@ void NpcListPanelScript::SetNpcItemSelected(GameObject* itemObject) {
 
 void NpcListPanelScript::RequestUserNpcInfo(const SimpleNpc& simpleNpc, GameObject* /*itemObject*/, bool reload) {
     ShowLoadingView("正在获取数据");
-    StartCoroutine(InfoRoutine(simpleNpc, reload));
+    StartCoroutine(InfoRoutine(simpleNpc, reload, ++infoSerial_));
 }
 
-engine::Routine NpcListPanelScript::InfoRoutine(SimpleNpc simpleNpc, bool reload) {
+engine::Routine NpcListPanelScript::InfoRoutine(SimpleNpc simpleNpc, bool reload, int serial) {
     auto request = ServerRequest::PostRecord(ParloraSettings::USER_NPC_GETINFO_URL, UserNPCInfoRequest(simpleNpc.npcId));
     co_await request.Send();
+    // A later selection wins over a record still on its way.
+    if (serial != infoSerial_) co_return;
     HideLoadingView();
     if (!ServerRequest::TransferSucceeded(request)) {
         ServerRequest::ReportFailure(request);
@@ -305,6 +308,9 @@ void NpcListPanelScript::NpcDeleteBtnOnClick() {
 void NpcListPanelScript::RequestUserNpcAdd() {
     if (selectDialog) selectDialog->Hide();
     PlayerPrefs::SetInt(G::KEY_LAST_NPC_ID, 0);
+    // Pages and records asked for before the add would select another entry than the new page's first.
+    ++listSerial_;
+    ++infoSerial_;
     ShowLoadingView("正在添加角色");
     StartCoroutine(AddRoutine());
 }

@@ -47,6 +47,7 @@ public:
     int _pageTotal = 0;
     int _pageLimit = 20;
     bool isNpcSharingMode = false;
+    int listRepliesHandled = 0;  // list replies come back so far, shown or dropped as outdated
 
     void Start() override;
     void OnEnable() override;
@@ -83,11 +84,12 @@ private:
     void SetItemHighlight(engine::GameObject* item, bool on);
     int CurrentNpcId() const;
     engine::Routine ListRoutine(int serial);
-    engine::Routine InfoRoutine(SimpleNpc npc, bool reload);
+    engine::Routine InfoRoutine(SimpleNpc npc, bool reload, int serial);
     engine::Routine AddRoutine();
     engine::Routine DeleteRoutine(int npcId);
     engine::Routine StickyRoutine(int npcId, int type);
     int listSerial_ = 0;
+    int infoSerial_ = 0;
 };
 
 #include "character/GlobalNPCScript.h"

@@ -9,6 +9,7 @@
 #include "character/NPCProperty.h"
 #include "character/NPCVoicePanelScript.h"
 #include "character/NPCVoiceScript.h"
+#include "character/NpcListPanelScript.h"
 #include "chat/ChatPanelScipt.h"
 #include "chat/KivoLLM.h"
 #include "engine/AudioSource.h"
@@ -77,9 +78,8 @@ protected:
         app.LoadScene(Scenes::kSampleScene);
         ASSERT_TRUE(app.RunUntil([&] {
             return GlobalNPCScript::chattingNPC && !app.Find("Canvas/LoadingView")->activeSelf() &&
-                   server.Count(kVoices) == 1;
+                   server.Count(kVoices) == 1 && (!catalogue || NPCVoiceScript::sNPCVoiceArray);
         }));
-        app.RunFor(0.1);
     }
     NPCDetailPanel* Detail() const { return app.Find<NPCDetailPanel>("Canvas/NPCDetailPanel"); }
     NPCVoicePanelScript* Voices() const { return app.Find<NPCVoicePanelScript>("Canvas/NPCDetailPanel/NPCVoicePanel"); }
@@ -146,24 +146,33 @@ TEST_F(CharacterDetail, ASaveSendsTheStoredVoiceUnlessOneWasPicked) {
     server.On("POST", kUpdate, Reply::Json(Envelope(200, "修改成功", engine::json::Dump(NpcJson(99, "别人", 7)))));
     Field("NameInputField")->SetText("Rina");
     Field("PromptInputField")->SetText("");
-    const int listsBefore = server.Count(kList);
+    const int lists = server.Count(kList);
     Detail()->ShowSaveDialog();
     Confirm();
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kUpdate) == 1 && engine::Toast::Last() == "修改成功"; }));
-    // Let the list fetched again after the save settle before the next save.
-    app.RunUntil([&] { return server.Count(kList) > listsBefore; }, 2.0);
-    app.RunFor(0.5);
     EXPECT_EQ(server.Last(kUpdate).body, R"({"npcId":8,"name":"Rina","calluser":"你","prompt":"","voiceid":6})");
     EXPECT_EQ(Current()->name, "Rin");
     EXPECT_TRUE(ShortMem().empty());
+    app.RunFor(0.2);
+    EXPECT_EQ(server.Count(kList), lists);  // nothing copied, nothing fetched again
 
-    // A picked voice goes with the save; the reply is copied and the list fetched again.
+    // A picked voice goes with the save; the reply is copied and the list fetched again, the
+    // server's list and record carrying the rename.
     Voices()->languageDropdown->Select(0);
-    const int lists = server.Count(kList);
-    server.On("POST", kUpdate, Reply::Json(Envelope(200, "好了", engine::json::Dump(NpcJson(8, "Rina", 5, 1)))));
-    server.On("GET", kList, Reply::Json(Page(8, 5, "Rina")));  // the server's list after the rename
+    const auto renamed = engine::json::Dump(NpcJson(8, "Rina", 5, 1));
+    server.On("POST", kUpdate, Reply::Json(Envelope(200, "好了", renamed)));
+    server.On("GET", kList, Reply::Json(Page(8, 5, "Rina")));
+    server.On("POST", kInfo, Reply::Json(Envelope(200, renamed, "")));
+    auto* list = app.Find<NpcListPanelScript>("Canvas/NpcListPanel");
+    const int handled = list->listRepliesHandled;
     Detail()->PostUserNpcUpdate();
-    ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Last() == "好了" && server.Count(kList) > lists; }));
+    ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Last() == "好了"; }));
+    EXPECT_EQ(Current()->name, "Rina");
+    ASSERT_TRUE(app.RunUntil([&] {
+        return list->listRepliesHandled > handled && !app.Find("Canvas/LoadingView")->activeSelf();
+    }));
+    EXPECT_EQ(server.Count(kList), lists + 1);
+    EXPECT_EQ(list->npcInfoPage->list.at(0).name, "Rina");
     EXPECT_EQ((*server.Last(kUpdate).Json())["voiceid"].get<int>(), 5);
     EXPECT_EQ(Current()->name, "Rina");
     EXPECT_EQ(Current()->voiceid, 5);

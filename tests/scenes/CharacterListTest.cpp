@@ -1,8 +1,10 @@
 // The character list panel of the main scene against the fake back-end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <thread>
+#include <future>
+#include <memory>
 
 #include "FakeBackend.h"
 #include "TestApp.h"
@@ -137,10 +139,13 @@ TEST_F(CharacterList, AddDeleteAndPin) {
     Open();
     // Pinning an entry whose stickie is 2 unpins it.
     server.On("GET", kSticky, Reply::Json(R"({"code":200,"message":"","data":""})"));
+    const int handled = Panel()->listRepliesHandled;
     Item(1)->transform()->Find("StickieButton")->gameObject()->GetComponent<engine::Button>()->Click();
     ASSERT_TRUE(app.RunUntil([&] { return server.Count(kSticky) == 1; }));
     EXPECT_EQ(server.Last(kSticky).queryString, "npcId=8&type=0");
     ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Last() == "角色取消置顶成功"; }));
+    // The list is fetched again; its page selects the current entry, whose record follows.
+    ASSERT_TRUE(app.RunUntil([&] { return Panel()->listRepliesHandled > handled && Idle(); }));
 
     // Delete sends the selected id.
     server.On("POST", kDelete, Reply::Json(R"({"code":500,"message":"不行","data":""})"));
@@ -152,8 +157,6 @@ TEST_F(CharacterList, AddDeleteAndPin) {
     // Add: the fixed body, then page 1 whose first entry (a new character) becomes current.
     server.On("POST", kAdd, Reply::Json(R"({"code":200,"message":"","data":""})"));
     server.On("GET", kList, Reply::Json(Page({Entry(9, "新角色"), Entry(7, "Mio"), Entry(8, "Rin")})));
-    app.RunFor(0.3);  // the refetch after the pin has settled
-    ASSERT_TRUE(app.RunUntil([&] { return Idle(); }));
     Button("NpcAddButton")->Click();
     app.Step(0.02);  // the dialog binds its buttons as it first shows
     app.Find<SelectDialog>("Canvas/SelectDialog")->confirmButton->Click();
@@ -169,7 +172,6 @@ TEST_F(CharacterList, AddDeleteAndPin) {
     server.On("GET", kList, Reply::Json(Page({Entry(30, "X")}, 2, 2)));
     Panel()->RequestUserNpcList();
     ASSERT_TRUE(app.RunUntil([&] { return Panel()->npcInfoPage->page == 2 && Idle(); }));
-    app.Step(0.02);
     EXPECT_FALSE(Panel()->selectedNpcItem);
     const int deletes = server.Count(kDelete);
     Panel()->RequestUserNpcDelete();
@@ -208,16 +210,59 @@ TEST_F(CharacterList, ShortMemoryGoesOnlyWhenAnotherCharacterBecomesCurrent) {
 
 TEST_F(CharacterList, OnlyTheNewestListFetchIsShown) {
     Open();
-    server.On("GET", kList, Reply::Json(Page({Entry(1, "Old")})).Delay(0.4));
+    // The first fetch is answered only once the second one is shown.
+    std::promise<void> newShown;
+    std::shared_future<void> released = newShown.get_future().share();
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    server.On("GET", kList, [calls, released](const ReceivedRequest&) {
+        if ((*calls)++ == 0) {
+            released.wait_for(std::chrono::seconds(20));
+            return Reply::Json(Page({Entry(1, "Old")}));
+        }
+        return Reply::Json(Page({Entry(2, "New")}));
+    });
+    const int handled = Panel()->listRepliesHandled;
     Panel()->RequestUserNpcList();
-    app.RunFor(0.05);
-    server.On("GET", kList, Reply::Json(Page({Entry(2, "New")})));
+    ASSERT_TRUE(app.RunUntil([&] { return *calls == 1; }));
     Panel()->RequestUserNpcList();
     ASSERT_TRUE(app.RunUntil([&] { return !Panel()->npcInfoPage->list.empty() && Panel()->npcInfoPage->list[0].name == "New"; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    app.RunFor(0.3);
+    newShown.set_value();
+    // The older reply comes back later and changes nothing.
+    ASSERT_TRUE(app.RunUntil([&] { return Panel()->listRepliesHandled == handled + 2; }));
     ASSERT_EQ(Panel()->npcInfoPage->list.size(), 1u);
     EXPECT_EQ(Panel()->npcInfoPage->list[0].name, "New");
+}
+
+TEST_F(CharacterList, AnAddOutdatesThePagesAskedForBeforeIt) {
+    Open();
+    // A page asked for before the add comes back while the add is under way: it is not shown,
+    // so it cannot select its first entry in place of the new character.
+    std::promise<void> releasePage, releaseAdd;
+    std::shared_future<void> pageGo = releasePage.get_future().share(), addGo = releaseAdd.get_future().share();
+    server.On("GET", kList, [pageGo](const ReceivedRequest&) {
+        pageGo.wait_for(std::chrono::seconds(20));
+        return Reply::Json(Page({Entry(7, "Mio"), Entry(8, "Rin")}));
+    });
+    server.On("POST", kAdd, [addGo](const ReceivedRequest&) {
+        addGo.wait_for(std::chrono::seconds(20));
+        return Reply::Json(R"({"code":200,"message":"","data":""})");
+    });
+    const int handled = Panel()->listRepliesHandled;
+    const int infos = server.Count(kInfo);
+    Panel()->RequestUserNpcList();
+    Panel()->RequestUserNpcAdd();
+    ASSERT_TRUE(app.RunUntil([&] { return server.Count(kAdd) == 1; }));
+    releasePage.set_value();
+    ASSERT_TRUE(app.RunUntil([&] { return Panel()->listRepliesHandled == handled + 1; }));
+    app.Step(0.02);
+    EXPECT_EQ(server.Count(kInfo), infos);
+    EXPECT_EQ(PlayerPrefs::GetInt(G::KEY_LAST_NPC_ID), 0);
+
+    server.On("GET", kList, Reply::Json(Page({Entry(9, "新角色"), Entry(7, "Mio"), Entry(8, "Rin")})));
+    releaseAdd.set_value();
+    ASSERT_TRUE(app.RunUntil([&] { return CurrentId() == 9 && Idle(); })) << CurrentId() << " " << Idle() << " " << server.Count(kList) << " " << server.Count(kInfo);
+    EXPECT_EQ(PlayerPrefs::GetInt(G::KEY_LAST_NPC_ID), 9);
+    EXPECT_EQ(Panel()->selectedNpcItem.get(), Item(0));
 }
 
 }  // namespace
