@@ -58,6 +58,7 @@ Parts Build(engine::Scene& scene) {
     BuildLiveRoom(scene, parts);
     BuildStageControls(scene, parts);
     BuildCharacterList(scene, parts);
+    BuildStagePanels(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

@@ -94,6 +94,8 @@ void BuildStageControls(engine::Scene& scene, Parts& parts);
 void BuildDetailPanel(engine::Scene& scene, Parts& parts);
 // The character screen's list panel (closed).
 void BuildCharacterList(engine::Scene& scene, Parts& parts);
+// Built-in scenes, the capture screen, AI songs, ringtones, AR and desk-pet mode.
+void BuildStagePanels(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 

@@ -34,7 +34,7 @@ void BuildStageControls(engine::Scene& scene, Parts& parts) {
     parts.cameraRotate = orbit;
 
     GameObject* bar = scene.CreateObject("StageBar", parts.canvas->transform());
-    Place(bar, {0, 0.5f}, {0, 0.5f}, {16, 0}, {120, 640});
+    Place(bar, {0, 0.5f}, {0, 0.5f}, {16, 0}, {120, 620});
     parts.stageBar = bar;
 
     // Perspective selector: its own button opens the menu of four.

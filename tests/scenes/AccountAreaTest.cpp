@@ -86,7 +86,7 @@ TEST_F(AccountArea, TheMainSceneStartsWithTheFetchesAndTheStoredSettings) {
     EXPECT_EQ(engine::Application::targetFrameRate(), 90);
     EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
     EXPECT_TRUE(app.Find("Ground/NewTerrain")->activeSelf());
-    EXPECT_FALSE(app.Find<InertBloom>("Main Camera")->enabled());
+    EXPECT_FALSE(ShellHooks::BloomOf(*app.Find("Main Camera"))->enabled());
     EXPECT_FLOAT_EQ(app.Find<engine::AudioSource>("BGMusic")->volume, 0.2f);
 
     EXPECT_EQ(app.Find<engine::Text>("Canvas/UserAvatar/Name")->text, "138****0000");
