@@ -241,6 +241,7 @@ LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
     server_.On("POST", path("/ai/chat/tts"), [world](const ReceivedRequest&) { return Reply::Bytes(world->tone, "audio/mpeg"); });
     AddDanceRoutes();
     AddCharacterRoutes();
+    AddStageRoutes();
 }
 
 // Model uploads and resets, avatars and character shares, kept for the run.
@@ -335,4 +336,80 @@ void LocalBackend::AddCharacterRoutes() {
             if (s["visible"] == 10 && s["name"].get<std::string>().find(name) != std::string::npos) open.push_back(s);
         return Reply::Json(PageOf(open, r));
     });
+}
+
+// The stage: two places in each built-in scene with a seat and a bed, and AI songs that finish a
+// few polls after they are asked for.
+void LocalBackend::AddStageRoutes() {
+    auto world = world_;
+    auto path = [](const char* p) { return std::string(kApi) + p; };
+    const std::string base = server_.BaseUrl();
+    server_.On("GET", path("/user/interact/subscene/list"), [](const ReceivedRequest& r) {
+        const int pid = std::atoi(r.Query("pid").value_or("0").c_str());
+        static const char* kScenes[] = {"海边", "房间", "教室"};
+        const std::string scene = kScenes[std::clamp(pid, 0, 2)];
+        Value list = Value::array();
+        for (int i = 1; i <= 2; ++i) {
+            const float x = static_cast<float>(i * 2 - 3);
+            Value json{{"cam_params", {x, 1.4f, -3.0f, 0.0f}}, {"npc_params", {x, 0.0f, 0.0f, 180.0f}}};
+            list.push_back(Value{{"id", pid * 10 + i}, {"pid", pid}, {"actid", 11}, {"name", scene + std::to_string(i)},
+                                 {"prompt", "我们来到了" + scene}, {"json", Dump(json)},
+                                 {"dialog", "去" + scene + std::to_string(i) + "吗？"}, {"imagePath", ""}, {"detail", ""}});
+        }
+        return Reply::Json(Envelope(200, "", list));
+    });
+    server_.On("GET", path("/user/interact/actpoint/list"), [](const ReceivedRequest& r) {
+        const int pid = std::atoi(r.Query("pid").value_or("0").c_str());
+        Value list = Value::array();
+        const struct { const char* dialog; int act; float x; } points[] = {{"坐下休息吗？", 10, -1.0f}, {"躺下睡一会吗？", 20, 1.0f}};
+        int id = pid * 100;
+        for (const auto& p : points) {
+            Value json{{"point_params", {p.x, 0.6f, 1.0f}},
+                       {"cam_params", {p.x, 1.4f, -2.0f, 0.0f}},
+                       {"npc_params", {p.x, 0.0f, 1.0f, 180.0f}},
+                       {"npc_act", p.act}};
+            list.push_back(Value{{"id", ++id}, {"pid", pid}, {"actid", 0}, {"name", ""}, {"prompt", ""},
+                                 {"json", Dump(json)}, {"dialog", p.dialog}, {"imagePath", ""}, {"detail", ""}});
+        }
+        return Reply::Json(Envelope(200, "", list));
+    });
+    struct Songs {
+        std::mutex mutex;
+        std::vector<Value> list;
+        std::map<std::string, int> polls;
+    };
+    auto songs = std::make_shared<Songs>();
+    auto song = [base](const std::string& sid, const std::string& title, const std::string& tags, bool complete) {
+        return Value{{"sid", sid}, {"image_url", ""}, {"image_large_url", ""}, {"title", title}, {"tags", tags},
+                     {"prompt", ""}, {"video_url", base + "/files/song?kind=video&sid=" + sid},
+                     {"audio_url", base + "/files/song?sid=" + sid}, {"status", complete ? "complete" : "streaming"}};
+    };
+    songs->list.push_back(song("local-1", "海边的风", "pop", true));
+    server_.On("GET", path("/ai/song/list"), [songs](const ReceivedRequest&) {
+        std::lock_guard lock(songs->mutex);
+        return Reply::Json(Dump(Value{{"code", 200}, {"message", Dump(Value{{"songs", songs->list}})}}));
+    });
+    server_.On("GET", path("/ai/song/feed"), [songs](const ReceivedRequest& r) {
+        std::lock_guard lock(songs->mutex);
+        const std::string sid = r.Query("sid").value_or("");
+        for (Value& s : songs->list) {
+            if (s["sid"] != sid) continue;
+            if (++songs->polls[sid] >= 2) s["status"] = "complete";
+            return Reply::Json(Dump(Value{{"code", 200}, {"message", Dump(s)}}));
+        }
+        return Reply::Json(Dump(Value{{"code", 404}, {"message", "没有这首歌"}}));
+    });
+    server_.On("POST", path("/ai/song/generate"), [songs, song](const ReceivedRequest& r) {
+        auto body = r.Json().value_or(Value::object());
+        std::lock_guard lock(songs->mutex);
+        const std::string sid = "local-" + std::to_string(songs->list.size() + 1);
+        songs->list.push_back(song(sid, body.value("title", "新歌"), body.value("tags", ""), false));
+        return Reply::Json(Dump(Value{{"code", 200}, {"message", "ok"}}));
+    });
+    server_.On("POST", path("/ai/song/text"), [](const ReceivedRequest& r) {
+        auto body = r.Json().value_or(Value::object());
+        const bool style = body.value("type", 0) == 1;
+        return Reply::Json(Dump(Value{{"code", 200}, {"message", style ? "轻快的流行乐" : "海风吹过沙滩，我们一起唱"}}));
+    });
+    server_.On("GET", "/files/song", [world](const ReceivedRequest&) { return Reply::Bytes(world->tone, "audio/mpeg"); });
 }

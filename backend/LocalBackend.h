@@ -19,6 +19,7 @@ public:
 private:
     void AddDanceRoutes();
     void AddCharacterRoutes();
+    void AddStageRoutes();
     FakeBackend server_;
     struct World;
     std::shared_ptr<World> world_;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "FakeBackend.h"
+#include "LocalBackend.h"
+#include "stage/AISongFunScript.h"
 #include "TestApp.h"
 #include "character/GlobalNPCScript.h"
 #include "chat/ChatPanelScipt.h"
@@ -42,7 +44,7 @@ TEST(StageScene, TheBarOpensThePanelsAndTheModesAreWiredToTheCamera) {
     ASSERT_TRUE(app.Find("Canvas/SceneSelectPanel")->activeSelf());
     app.Step(0.02);
     app.Find<engine::Button>("Canvas/SceneSelectPanel/Beach")->Click();
-    ASSERT_TRUE(app.RunUntil([&] { return app.Find("Canvas/SceneSelectPanel/SubScenePanel")->transform()->childCount() == 2; }));
+    ASSERT_TRUE(app.RunUntil([&] { return app.Find("Canvas/SceneSelectPanel/SubScenePanel")->transform()->childCount() == 2; }, 60));
     EXPECT_EQ(server.Last("/api/front/user/interact/subscene/list").Query("pid"), "0");
 
     auto* chat = app.Find<ChatPanelScipt>("Canvas/ChatPanel");
@@ -54,5 +56,36 @@ TEST(StageScene, TheBarOpensThePanelsAndTheModesAreWiredToTheCamera) {
     EXPECT_TRUE(ARModeState::isARMode);
     app.Find<engine::Button>("Canvas/StageBar/ARButton")->Click();
     EXPECT_FALSE(ARModeState::isARMode);
+    GlobalNPCScript::ResetStatics();
+}
+
+TEST(StageScene, TheLocalBackEndServesPlacesAndSongsThatFinish) {
+    LocalBackend backend;
+    TestApp app(backend.BaseUrl());
+    GlobalNPCScript::ResetStatics();
+    Scenes::RegisterScenes();
+    app.LoadScene(Scenes::kSampleScene);
+    ASSERT_TRUE(app.RunUntil([] { return GlobalNPCScript::chattingNPC != nullptr; }, 10));
+
+    app.Find<engine::Button>("Canvas/StageBar/SceneButton")->Click();
+    app.Step(0.02);
+    app.Find<engine::Button>("Canvas/SceneSelectPanel/House")->Click();
+    engine::GameObject* list = app.Find("Canvas/SceneSelectPanel/SubScenePanel");
+    ASSERT_TRUE(app.RunUntil([&] { return list->transform()->childCount() == 3; }, 60));
+    engine::GameObject* place = list->transform()->GetChild(1)->gameObject();
+    EXPECT_EQ(place->GetComponent<SubSceneItem>()->name->text, "房间1");
+
+    app.Find<engine::Button>("Canvas/StageBar/SongButton")->Click();
+    engine::GameObject* songs = app.Find("Canvas/AISongPanel/SongList");
+    ASSERT_TRUE(app.RunUntil([&] { return songs->transform()->childCount() == 2; }, 60));
+    auto* panel = app.Find<AISongFunScript>("Canvas/AISongPanel");
+    panel->Field("LyricsInputField")->SetText("海");
+    panel->Field("StyleInputField")->SetText("流行");
+    panel->Field("TitleInputField")->SetText("新歌");
+    panel->genSongBtn->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return songs->transform()->childCount() == 3; }, 60));
+    engine::GameObject* pending = songs->transform()->GetChild(2)->gameObject();
+    EXPECT_FALSE(pending->transform()->Find("SongFunItem")->gameObject()->activeSelf());
+    ASSERT_TRUE(app.RunUntil([&] { return pending->transform()->Find("SongFunItem")->gameObject()->activeSelf(); }, 15));
     GlobalNPCScript::ResetStatics();
 }
