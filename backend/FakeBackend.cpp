@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -248,11 +249,19 @@ FakeBackend::FakeBackend() : impl_(std::make_unique<Impl>()) {
     impl_->server.Delete(".*", handle);
     impl_->server.Patch(".*", handle);
     impl_->server.set_keep_alive_max_count(1);  // one request per connection: nothing idles at Stop
+    auto listenFd = std::make_shared<int>(-1);
+    impl_->server.set_socket_options([listenFd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        *listenFd = sock;
+    });
     impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
     if (impl_->port <= 0) {
         Problem("could not bind to 127.0.0.1");
         return;
     }
+    // The library listens with a backlog of 5: a burst of connects (a scene's start-up requests)
+    // overflows it, and the kernel drops the extra connects and retries them only after a second.
+    if (*listenFd >= 0) ::listen(*listenFd, 128);
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     // stop() before the accept loop runs would be lost; wait for it.
     while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 // may fire, and frames wait briefly for network activity until then, so virtual time cannot
 // race past a reply that is on its way.
 constexpr double kVirtualMinRealSeconds = 1.0;
-constexpr int kVirtualPollMs = 1;
+// Each frame waits up to this long, so a wait of a few virtual seconds covers seconds of real
+// time on a loaded machine; a frame stops waiting as soon as the socket shows activity.
+constexpr int kVirtualPollMs = 20;
 
 const char* ReasonPhrase(long code) {
     switch (code) {
