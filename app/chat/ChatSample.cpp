@@ -523,7 +523,7 @@ void ChatSample::speakAndChatNPC(const std::string& speaktext, const std::string
 
 void ChatSample::QueueReply(const std::string& speaktext, const std::string& answer, bool withAnswer) {
     std::string joined = !withAnswer ? speaktext : speaktext.empty() ? answer : speaktext + "。" + answer;
-    if (withAnswer && !speaktext.empty()) DialogueLogger::AddDialogue(speaktext, answer);
+    if (withAnswer && !speaktext.empty() && dialogueLogger) dialogueLogger->AddDialogue(speaktext, answer);
     const bool spoken = IsVoiceReply() && !Trim(joined).empty();
     engine::Ref<ChatSample> self(this);
     CallBackEx(joined, [self, answer](std::shared_ptr<AudioClip> clip, const std::string& text) {

@@ -11,6 +11,7 @@
 #include "chat/ChatHistoryItem.h"
 #include "chat/ChatHistoryListPanelScript.h"
 #include "chat/ChatDramaPanel.h"
+#include "chat/DialogueLogger.h"
 #include "chat/KivoLLM.h"
 #include "chat/LLM.h"
 #include "chat/StageServices.h"
@@ -72,6 +73,7 @@ public:
     engine::Ref<engine::RawImage> _visionChatRawImage;
     engine::Ref<DanceTriggleWordList> danceListPanelScript;
     engine::Ref<BuiltInPerformer> npcDance;
+    engine::Ref<DialogueLogger> dialogueLogger;  // may be absent
 
     // Older in-hub history view.
     engine::Ref<engine::GameObject> m_ChatPanel;

@@ -1,31 +1,35 @@
 #pragma once
 
 #include <deque>
-#include <mutex>
 #include <string>
 #include <vector>
 
-// The hub's debug dialogue log: the latest question and answer pairs, kept in memory only and
-// bounded, so a long live show does not grow it without end.
-class DialogueLogger {
+#include "engine/MonoBehaviour.h"
+
+// The hub's debug dialogue log: the latest question and answer pairs with their local time, kept
+// in memory only and bounded, so a long live show does not grow it without end. The two file
+// paths are prepared but nothing is ever written.
+class DialogueLogger : public engine::MonoBehaviour {
 public:
-    static constexpr std::size_t kMaxEntries = 200;
+    static constexpr float WRITE_INTERVAL = 60.0f;
+    static constexpr std::size_t kMaxLines = 200;
 
-    static void AddDialogue(const std::string& ask, const std::string& answer) {
-        std::lock_guard lock(mutex_);
-        entries_.push_back(ask + "/" + answer);
-        while (entries_.size() > kMaxEntries) entries_.pop_front();
-    }
-    static std::vector<std::string> Entries() {
-        std::lock_guard lock(mutex_);
-        return {entries_.begin(), entries_.end()};
-    }
-    static void Clear() {
-        std::lock_guard lock(mutex_);
-        entries_.clear();
-    }
+    static inline DialogueLogger* sInstance = nullptr;
 
-private:
-    static inline std::mutex mutex_;
-    static inline std::deque<std::string> entries_;
+    std::deque<std::string> dialogueList;
+    std::deque<std::string> logList;
+    float timer = 0.0f;
+    std::string chatFilePath;
+    std::string logFilePath;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // "yyyy-MM-dd HH:mm:ss/ask/answer".
+    void AddDialogue(const std::string& ask, const std::string& answer);
+    void AddDialogue(const std::string& text);
+    static void Log(const std::string& log);
+    void WriteToFile();
+    void WriteToFile(const std::string& filepath, const std::vector<std::string>& lineList);
 };

@@ -41,14 +41,16 @@ protected:
     BuiltInPerformer* performer = nullptr;
     TriggerWords* triggers = nullptr;
     GameObject* npc = nullptr;
+    DialogueLogger* logger = nullptr;
 
     void SetUp() override {
         ChatPanelScipt::isChatVoiceEnable = false;
-        DialogueLogger::Clear();
         {
             engine::BuildScope scope;
             auto* agent = GameObject::Create("ChatAgent");
             hub = agent->AddComponent<ChatSample>();
+            logger = agent->AddComponent<DialogueLogger>();
+            hub->dialogueLogger = logger;
             hub->m_ChatSettings.m_ChatModel = agent->AddComponent<KivoLLM>();
             hub->m_ChatSettings.m_TextToSpeech = agent->AddComponent<KivoTTS>();
             performer = GameObject::Create("NPCDance")->AddComponent<BuiltInPerformer>();
@@ -95,7 +97,8 @@ TEST_F(LiveQueue, HigherLevelsGoFirstInArrivalOrderAndTheTwentyFirstWaitingItemI
     EXPECT_EQ(Prompts(), (std::vector<std::string>{"c0", "c3a", "c3b", "c1"}));
     EXPECT_EQ(hub->m_ChatHistory.back()->content, "s1。答c1");
     EXPECT_EQ(bubble->text, "s1。答c1");
-    EXPECT_EQ(DialogueLogger::Entries().back(), "s1/答c1");
+    ASSERT_FALSE(logger->dialogueList.empty());
+    EXPECT_TRUE(logger->dialogueList.back().ends_with("/s1/答c1")) << logger->dialogueList.back();
 
     // While an item runs, 20 may wait; the 21st is dropped and the others keep their order.
     hub->enqueueChatQueue("first", "f", 0);

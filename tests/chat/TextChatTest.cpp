@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ChatRig.h"
 #include "chat/ChatPanelScipt.h"
 #include "engine/Scene.h"
 #include "chat/ChatSample.h"
 #include "chat/KivoLLM.h"
 #include "chat/VadPlugin.h"
+#include "chat/DialogueLogger.h"
+#include "engine/Application.h"
 #include "engine/Json.h"
 #include "engine/Text.h"
 #include "engine/Toast.h"
@@ -95,4 +99,39 @@ TEST_F(TextChatPanel, TypingShowsTheInputLineOnlyWhileListeningAndIdle) {
     field->Type("abc");
     EXPECT_EQ(talk->text, "");
     hub->isChatting = false;
+}
+
+TEST(DialogueLoggerTest, KeepsTheLatestStampedPairsInMemoryAndWritesNoFile) {
+    TestApp app;
+    DialogueLogger* logger = nullptr;
+    {
+        engine::BuildScope scope;
+        logger = GameObject::Create("Logger")->AddComponent<DialogueLogger>();
+    }
+    EXPECT_EQ(DialogueLogger::sInstance, logger);
+    const std::string dir = engine::Application::persistentDataPath();
+    EXPECT_TRUE(logger->chatFilePath.starts_with(dir + "/Chat-") && logger->chatFilePath.ends_with(".txt"));
+    EXPECT_TRUE(logger->logFilePath.starts_with(dir + "/Log-"));
+
+    logger->AddDialogue("问", "答");
+    ASSERT_EQ(logger->dialogueList.size(), 1u);
+    const std::string& line = logger->dialogueList.back();
+    // "yyyy-MM-dd HH:mm:ss/问/答"
+    ASSERT_EQ(line.size(), 19u + std::string("/问/答").size()) << line;
+    EXPECT_EQ(line[4], '-');
+    EXPECT_EQ(line[10], ' ');
+    EXPECT_EQ(line[13], ':');
+    EXPECT_TRUE(line.ends_with("/问/答"));
+
+    for (int i = 0; i < 500; ++i) logger->AddDialogue("q" + std::to_string(i), "a");
+    EXPECT_EQ(logger->dialogueList.size(), DialogueLogger::kMaxLines);
+    EXPECT_TRUE(logger->dialogueList.back().ends_with("/q499/a"));
+    logger->AddDialogue(std::string("text"));
+    DialogueLogger::Log("log");
+    logger->WriteToFile();
+    logger->WriteToFile(logger->chatFilePath, {"x"});
+    app.RunFor(130.0);
+    EXPECT_LT(logger->timer, DialogueLogger::WRITE_INTERVAL);
+    EXPECT_FALSE(std::filesystem::exists(logger->chatFilePath));
+    EXPECT_FALSE(std::filesystem::exists(logger->logFilePath));
 }
