@@ -59,6 +59,8 @@ Parts Build(engine::Scene& scene) {
     BuildStageControls(scene, parts);
     BuildCharacterList(scene, parts);
     BuildStagePanels(scene, parts);
+    BuildStoryEvents(scene, parts);
+    BuildDramaChallenge(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;
@@ -101,6 +103,7 @@ void BuildChatAgent(engine::Scene& scene, Parts& parts) {
     parts.chatSample->m_ChatSettings.m_ChatModel = parts.llm;
     parts.chatSample->m_ChatSettings.m_TextToSpeech = parts.tts;
     parts.chatSample->npcDance = parts.npcDance;
+    parts.chatSample->dialogueLogger = parts.chatAgent->AddComponent<DialogueLogger>();
 }
 
 void BuildCanvas(engine::Scene& scene, Parts& parts) {

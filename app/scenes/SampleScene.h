@@ -96,6 +96,9 @@ void BuildDetailPanel(engine::Scene& scene, Parts& parts);
 void BuildCharacterList(engine::Scene& scene, Parts& parts);
 // Built-in scenes, the capture screen, AI songs, ringtones, AR and desk-pet mode.
 void BuildStagePanels(engine::Scene& scene, Parts& parts);
+// The story-event bar, offer and event panel; the drama list, submission and drama panels.
+void BuildStoryEvents(engine::Scene& scene, Parts& parts);
+void BuildDramaChallenge(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 
