@@ -58,7 +58,7 @@ bool AudioScript::SaveWavFile(const std::shared_ptr<engine::AudioClip>& audioCli
     return true;
 }
 
-void AudioScript::WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, AudioBitRate bitRate) {
+void AudioScript::WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, int presetKbps) {
     SF_INFO info{};
     SNDFILE* wav = sf_open(waveFileName.c_str(), SFM_READ, &info);
     if (!wav) throw std::runtime_error(std::string("Cannot read WAV file: ") + sf_strerror(nullptr));
@@ -69,7 +69,7 @@ void AudioScript::WaveToMP3(const std::string& waveFileName, const std::string& 
     lame_global_flags* lame = lame_init();
     lame_set_num_channels(lame, info.channels);
     lame_set_in_samplerate(lame, info.samplerate);
-    lame_set_preset(lame, getLameBitRate(bitRate));
+    lame_set_preset(lame, presetKbps);
     if (info.channels == 1) lame_set_mode(lame, MONO);
     if (lame_init_params(lame) < 0) {
         lame_close(lame);
@@ -85,6 +85,11 @@ void AudioScript::WaveToMP3(const std::string& waveFileName, const std::string& 
     }
     int tail = lame_encode_flush(lame, mp3.data() + n, static_cast<int>(mp3.size()) - n);
     if (tail > 0) n += tail;
+    // The stream opens with an info frame kept free for the encoder's delay and padding: fill
+    // it, so decoders give back exactly the recorded length.
+    unsigned char tag[2880];
+    const std::size_t tagSize = lame_get_lametag_frame(lame, tag, sizeof tag);
+    if (tagSize > 0 && tagSize <= static_cast<std::size_t>(n)) std::copy(tag, tag + tagSize, mp3.begin());
     lame_close(lame);
     std::ofstream out(mp3FileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(mp3.data()), n);

@@ -20,5 +20,9 @@ public:
     // throw std::runtime_error.
     static bool SaveWavFile(const std::shared_ptr<engine::AudioClip>& audioClip, const std::string& path);
     // Reads the WAV file and writes it as MP3 in its own channels and rate. Errors throw.
-    static void WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, AudioBitRate bitRate);
+    static void WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, AudioBitRate bitRate) {
+        WaveToMP3(waveFileName, mp3FileName, getLameBitRate(bitRate));
+    }
+    // The same with a LAME average-bit-rate preset given in kbit/s.
+    static void WaveToMP3(const std::string& waveFileName, const std::string& mp3FileName, int presetKbps);
 };

@@ -1,6 +1,7 @@
 #include "engine/Physics.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -203,8 +204,10 @@ namespace engine {
 
 namespace {
 
-std::set<std::pair<int, int>>& PairsInTouch() {
-    static std::set<std::pair<int, int>> pairs;
+// The pairs in touch after the last step, by their instance ids, with both colliders.
+using TouchingPairs = std::map<std::pair<int, int>, std::pair<Ref<Collider>, Ref<Collider>>>;
+TouchingPairs& PairsInTouch() {
+    static TouchingPairs pairs;
     return pairs;
 }
 
@@ -216,13 +219,14 @@ bool BoundsOverlap(const Collider& a, const Collider& b) {
            bmin.z <= amax.z;
 }
 
-void TellEntered(const Ref<Collider>& self, const Ref<Collider>& other) {
+void Tell(const Ref<Collider>& self, const Ref<Collider>& other, bool entered) {
     if (!self || !other) return;
     for (MonoBehaviour* behaviour : self->gameObject()->GetComponents<MonoBehaviour>()) {
         Ref<MonoBehaviour> alive(behaviour);
         if (!alive || !alive->isActiveAndEnabled() || !other) continue;
         try {
-            alive->OnTriggerEnter(other.get());
+            if (entered) alive->OnTriggerEnter(other.get());
+            else alive->OnTriggerExit(other.get());
         } catch (...) {
             Debug::LogException(std::current_exception());
         }
@@ -238,21 +242,29 @@ void Physics::RunTriggerEvents() {
         live.push_back(c);
         if (c->isTrigger) triggers.push_back(c);
     }
-    std::set<std::pair<int, int>> now;
-    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered;
+    TouchingPairs now;
+    std::vector<std::pair<Ref<Collider>, Ref<Collider>>> entered, left;
     for (Collider* a : triggers) {
         for (Collider* b : live) {
             if (a == b || (b->isTrigger && b->GetInstanceID() < a->GetInstanceID())) continue;
             if (a->gameObject() == b->gameObject() || !BoundsOverlap(*a, *b)) continue;
             std::pair<int, int> key = std::minmax(a->GetInstanceID(), b->GetInstanceID());
-            if (!now.insert(key).second) continue;
+            if (!now.emplace(key, std::pair<Ref<Collider>, Ref<Collider>>(a, b)).second) continue;
             if (!PairsInTouch().count(key)) entered.emplace_back(a, b);
         }
     }
+    // Pairs no longer in touch (moved apart, a collider disabled or its object deactivated); a
+    // destroyed collider is forgotten without a call.
+    for (auto& [key, pair] : PairsInTouch())
+        if (!now.count(key) && pair.first && pair.second) left.push_back(pair);
     PairsInTouch() = std::move(now);
+    for (auto& [a, b] : left) {
+        Tell(a, b, false);
+        Tell(b, a, false);
+    }
     for (auto& [a, b] : entered) {
-        TellEntered(a, b);
-        TellEntered(b, a);
+        Tell(a, b, true);
+        Tell(b, a, true);
     }
 }
 

@@ -109,6 +109,7 @@ Player::~Player() {
         if (currentQueue == queue_) currentQueue.reset();
     }
     SceneManager::UnloadAll();
+    Physics::ResetTriggerEvents();
     w.pendingDestroy.clear();
     w.pendingStart.clear();
     Lifecycle::Compact();

@@ -8,6 +8,7 @@
 #include "RenderDevice.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/Cursor.h"
 #include "engine/Debug.h"
 #include "engine/EventSystem.h"
 #include "engine/Input.h"
@@ -228,6 +229,11 @@ void Window::SetClipboardText(const std::string& text) {
 void Window::PumpEvents() {
     WindowState& w = W();
     if (!w.window) return;
+    // The pointer as the app set it: a locked one stays at the centre, hidden.
+    const bool locked = Cursor::lockState == CursorLockMode::Locked;
+    if (static_cast<bool>(SDL_GetRelativeMouseMode()) != locked) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    const int shown = Cursor::visible && !locked ? SDL_ENABLE : SDL_DISABLE;
+    if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Application.h"
+#include "engine/Cursor.h"
 #include "engine/Input.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/QualitySettings.h"
@@ -22,6 +23,8 @@ TestApp::TestApp(engine::PlayerOptions options) {
     engine::PlayerPrefs::Open(dataPath_);
     engine::Services::ResetAll();
     engine::Input::Reset();
+    engine::Cursor::lockState = engine::CursorLockMode::None;
+    engine::Cursor::visible = true;
     engine::Application::SetTargetFrameRate(-1);
     engine::QualitySettings::Reset();
     engine::Screen::width = 1920;

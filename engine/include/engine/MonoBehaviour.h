@@ -51,6 +51,8 @@ public:
     // After a fixed step in which `other` began to touch a collider of this object, one of the two
     // being a trigger; once per entry, not while the two stay in touch.
     virtual void OnTriggerEnter(Collider* /*other*/) {}
+    // After a fixed step in which that touch ended (apart, disabled or deactivated).
+    virtual void OnTriggerExit(Collider* /*other*/) {}
 
     // Runs the routine until its first wait, then once per frame as its waits complete. Refused
     // (with an error logged) when the game object is inactive. The routine stops when the

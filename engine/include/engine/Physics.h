@@ -47,7 +47,8 @@ public:
 
     // Trigger entries: every pair of enabled colliders on active objects, at least one a trigger,
     // whose world bounds began to overlap since the last call gets OnTriggerEnter on each side's
-    // behaviours. The Player calls it after every fixed step.
+    // behaviours, and a pair that stopped (apart, disabled, deactivated) OnTriggerExit; a destroyed
+    // collider is forgotten without a call. The Player calls it after every fixed step.
     static void RunTriggerEvents();
     // Forgets the pairs in touch (tests, scene changes).
     static void ResetTriggerEvents();
