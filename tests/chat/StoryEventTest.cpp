@@ -83,6 +83,7 @@ protected:
     EventChatListPanelScript* list = nullptr;
     EventOptionPanelScript* options = nullptr;
     engine::Button* closeBtn = nullptr;
+    LoadingViewScript* loading = nullptr;
     std::shared_ptr<Favor> favor = std::make_shared<Favor>();
     std::shared_ptr<Modes> modes = std::make_shared<Modes>();
 
@@ -143,6 +144,12 @@ protected:
             options->optionPrefab->SetActive(false);
             optGo->SetActive(false);
             eventPanel->SetActive(false);
+
+            auto* loadingGo = GameObject::Create("LoadingView");
+            loading = loadingGo->AddComponent<LoadingViewScript>();
+            loading->textView = GameObject::Create("Text", loadingGo->transform())->AddComponent<engine::Text>();
+            loadingGo->SetActive(false);
+            hub->_LoadingView = loading;
 
             hub->_eventTriggle = trigger;
             hub->_eventMsgDialog = offer;
@@ -233,6 +240,7 @@ TEST_F(StoryEvent, RefusalRestartsTheBarWithANewTime) {
 TEST_F(StoryEvent, FailedOffersToastAndRestartTheBar) {
     const std::vector<std::pair<std::string, Reply>> cases = {
         {"down", Reply::Drop()},
+        {"timed out", Reply::NeverAnswer()},
         {"500", Reply::Status(500, Offer("x"))},
         {"broken", Reply::Json("{not json")},
         {"code", Reply::Json(Envelope(R"({"answer":"x"})", 500))},
@@ -244,7 +252,10 @@ TEST_F(StoryEvent, FailedOffersToastAndRestartTheBar) {
         const std::size_t toasts = engine::Toast::Shown().size();
         const int before = server.Count(kCreate);
         hub->CreateEvent();
+        EXPECT_EQ(loading->textView->text, "触发剧情事件...");
+        EXPECT_TRUE(loading->gameObject()->activeSelf());
         ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Shown().size() > toasts; }, 30.0));
+        EXPECT_FALSE(loading->gameObject()->activeSelf());
         EXPECT_EQ(engine::Toast::Last(), "还好，无事发生...");
         EXPECT_EQ(server.Count(kCreate), before + 1);
         EXPECT_FALSE(trigger->isTriggled);
@@ -304,6 +315,7 @@ TEST_F(StoryEvent, AFailedStepAppliesNothingAndOffersTheLastChoicesAgain) {
     ASSERT_TRUE(app.RunUntil([&] { return OptionsShown(); }, 30.0));
     const std::vector<std::pair<std::string, Reply>> cases = {
         {"down", Reply::Drop()},
+        {"timed out", Reply::NeverAnswer()},
         {"500", Reply::Status(500, Step("x", {"y"}, 1, 9))},
         {"broken", Reply::Json("{not json")},
         {"code", Reply::Json(Envelope(R"({"answer":"x","status":1,"favorChange":9})", 500))},
@@ -316,7 +328,9 @@ TEST_F(StoryEvent, AFailedStepAppliesNothingAndOffersTheLastChoicesAgain) {
         const std::size_t toasts = engine::Toast::Shown().size();
         Tap(ButtonAt(0));
         Tap(confirmOk);
+        EXPECT_EQ(loading->textView->text, "事件剧情推进中...");
         ASSERT_TRUE(app.RunUntil([&] { return OptionsShown(); }, 30.0));
+        EXPECT_FALSE(loading->gameObject()->activeSelf());
         EXPECT_EQ(engine::Toast::Shown().size(), toasts + 1);
         EXPECT_EQ(engine::Toast::Last(), "事件空间异常，请检查");
         EXPECT_EQ(Buttons(), (std::vector<std::string>{"游泳", "散步"}));
