@@ -91,12 +91,15 @@ TEST_F(OlderAgent, SendsWithoutTurnStateAndTypesTheTrimmedReplyAtItsOwnPace) {
     EXPECT_EQ(agent->m_ChatHistory[1], "还在吗");
     EXPECT_EQ(agent->m_ChatHistory[2], "你好呀");
 
-    // Three characters, one every 0.2 s.
-    ASSERT_TRUE(app.RunUntil([&] { return bubble->text == "你"; }, 10.0));
+    ASSERT_TRUE(app.RunUntil([&] { return bubble->text == "你好呀"; }, 10.0));
+
+    // One character every 0.2 s, emotion tags left out.
+    agent->PlayVoice(nullptr, "一二三");
+    EXPECT_EQ(bubble->text, "一");
     app.RunFor(0.21);
-    EXPECT_EQ(bubble->text, "你好");
+    EXPECT_EQ(bubble->text, "一二");
     app.RunFor(0.21);
-    EXPECT_EQ(bubble->text, "你好呀");
+    EXPECT_EQ(bubble->text, "一二三");
 }
 
 TEST_F(OlderAgent, RecognisedTextIsSentOrPutInTheFieldAndTheTipClearsAfterThreeSeconds) {
