@@ -61,6 +61,7 @@ Parts Build(engine::Scene& scene) {
     BuildStagePanels(scene, parts);
     BuildStoryEvents(scene, parts);
     BuildDramaChallenge(scene, parts);
+    BuildHistory(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

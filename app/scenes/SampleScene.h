@@ -99,6 +99,8 @@ void BuildStagePanels(engine::Scene& scene, Parts& parts);
 // The story-event bar, offer and event panel; the drama list, submission and drama panels.
 void BuildStoryEvents(engine::Scene& scene, Parts& parts);
 void BuildDramaChallenge(engine::Scene& scene, Parts& parts);
+// The chat history panel (closed) and the chat panel's button opening it.
+void BuildHistory(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 

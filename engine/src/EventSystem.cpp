@@ -32,6 +32,7 @@ struct State {
     Vector2 downAt, last;
     Vector2 scrollStart;
     bool down = false, dragging = false;
+    bool inside = false;  // the pointer is over the pressed widget
 };
 
 State& S() {
@@ -175,6 +176,7 @@ void EventSystem::PointerDown(const Vector2& p) {
     }
     if (!target) return;
     s.pressed = target;
+    s.inside = true;
     for (auto* e : target->GetComponents<EventTrigger>()) e->PointerDown();
     if (!s.pressed) return;  // a callback destroyed it
     if (Selectable* sel = target->GetComponent<Selectable>()) {
@@ -199,6 +201,15 @@ void EventSystem::PointerMove(const Vector2& p) {
         UpdateHover(p);
         return;
     }
+    if (s.pressed) {
+        const bool inside = PressTarget(PointerTarget(p)) == s.pressed.get();
+        if (inside != s.inside) {
+            s.inside = inside;
+            Ref<GameObject> pressed = s.pressed;
+            for (auto* e : pressed->GetComponents<EventTrigger>()) inside ? e->PointerEnter() : e->PointerExit();
+            if (!s.down) return;  // a callback ended the press
+        }
+    }
     if (s.slider) {
         MoveSlider(*s.slider, p);
         return;
@@ -208,6 +219,9 @@ void EventSystem::PointerMove(const Vector2& p) {
         if (std::sqrt(dx * dx + dy * dy) < pixelDragThreshold || !s.dragScroll) return;
         s.dragging = true;  // no click after this
         if (s.pressedSelectable) s.pressedSelectable->SetPointerState(false, false);
+        Ref<ScrollRect> scroll = s.dragScroll;
+        scroll->OnBeginDrag();
+        if (!scroll) return;
     }
     if (!s.dragScroll) return;
     (void)previous;
@@ -225,9 +239,11 @@ void EventSystem::PointerUp(const Vector2& p) {
     if (!s.down) return;
     s.down = false;
     Ref<GameObject> pressed = s.pressed;
+    Ref<ScrollRect> dragScroll = s.dragScroll;
     s.pressed = nullptr;
     s.slider = nullptr;
     s.dragScroll = nullptr;
+    if (dragScroll && s.dragging) dragScroll->OnEndDrag();
     if (s.pressedSelectable) s.pressedSelectable->SetPointerState(false, false);
     s.pressedSelectable = nullptr;
     if (!pressed) return;

@@ -9,6 +9,18 @@ void ScrollRect::SetNormalizedPosition(const Vector2& value) {
     if (next.x == position_.x && next.y == position_.y) return;
     position_ = next;
     onValueChanged.Invoke(position_);
+    OnPositionChanged();
+}
+
+float ScrollRect::contentHeight() const { return content ? content->rect().height : 0.0f; }
+
+float ScrollRect::viewportHeight() const {
+    const RectTransform* view = viewport ? viewport.get() : gameObject()->GetComponent<RectTransform>();
+    return view ? view->rect().height : 0.0f;
+}
+
+float ScrollRect::contentAnchoredY() const {
+    return (1.0f - position_.y) * std::max(0.0f, contentHeight() - viewportHeight());
 }
 
 }  // namespace engine

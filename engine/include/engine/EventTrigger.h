@@ -7,10 +7,11 @@
 
 namespace engine {
 
-enum class EventTriggerType { PointerDown = 2, PointerUp = 3 };
+enum class EventTriggerType { PointerEnter = 0, PointerExit = 1, PointerDown = 2, PointerUp = 3 };
 
 // Pointer events of a UI object, each entry running its callback. Tests press and release
-// through PointerDown() and PointerUp(), as a finger would.
+// through PointerDown() and PointerUp(), as a finger would; the pointer leaving and entering the
+// object while it is pressed raise PointerExit and PointerEnter.
 class EventTrigger : public MonoBehaviour {
 public:
     struct Entry {
@@ -21,6 +22,8 @@ public:
 
     void PointerDown() { Raise(EventTriggerType::PointerDown); }
     void PointerUp() { Raise(EventTriggerType::PointerUp); }
+    void PointerEnter() { Raise(EventTriggerType::PointerEnter); }
+    void PointerExit() { Raise(EventTriggerType::PointerExit); }
 
 private:
     void Raise(EventTriggerType type) {

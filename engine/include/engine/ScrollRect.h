@@ -28,8 +28,25 @@ public:
     void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition({value, position_.y}); }
     void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({position_.x, value}); }
 
+    // A drag of the content begins and ends (the event system calls these; a derived view may
+    // add to them, calling the base).
+    virtual void OnBeginDrag() { dragging_ = true; }
+    virtual void OnEndDrag() { dragging_ = false; }
+    bool dragging() const { return dragging_; }
+
+    // The content's vertical offset from its top position (0 at the top, growing as the list
+    // scrolls down), the content's height and the viewport's height.
+    float contentAnchoredY() const;
+    float contentHeight() const;
+    float viewportHeight() const;
+
+protected:
+    // After every change of the position, once onValueChanged has run.
+    virtual void OnPositionChanged() {}
+
 private:
     Vector2 position_{0.0f, 1.0f};
+    bool dragging_ = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "engine/Font.h"
 #include "engine/Graphic.h"
 
 namespace engine {
@@ -25,6 +27,7 @@ public:
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1.0f;
+    std::shared_ptr<Font> font = Font::Default();  // what measures the glyphs
 };
 
 }  // namespace engine
