@@ -2,6 +2,7 @@
 
 #include "character/GlobalNPCScript.h"
 #include "character/NPCProperty.h"
+#include "character/NpcListShares.h"
 #include "character/UserNpcFavorController.h"
 #include "engine/Debug.h"
 #include "engine/Image.h"
@@ -66,6 +67,13 @@ void NpcListPanelScript::Start() {
 void NpcListPanelScript::OnEnable() {
     if (!npcInfoPage || npcInfoPage->list.empty()) RequestUserNpcList();
     SetRelativePanelShow(true);
+}
+
+void NpcListPanelScript::RequestUserNpcShareGet(const std::string& code) {
+    auto* shares = GetComponent<NpcListShares>();
+    if (!shares) return;
+    if (!gameObject()->activeInHierarchy()) gameObject()->SetActive(true);
+    shares->RequestUserNpcShareGet(code);
 }
 
 void NpcListPanelScript::OnDisable() {

@@ -76,6 +76,9 @@ public:
     void SaveListData() {}
     void OnItemTapped(engine::GameObject* item);
     void RequestStickyPost(const SimpleNpc& npc);
+    // Redeems a share code through the share part on this object; the list is shown first, as
+    // the redeem runs here and ends with a fresh fetch.
+    void RequestUserNpcShareGet(const std::string& code);
 
     static inline const engine::Color kSelectedTint{0.91f, 0.77f, 0.34f, 1.0f};
 

@@ -54,10 +54,10 @@ Parts Build(engine::Scene& scene) {
     BuildSettingsPanel(scene, parts);
     BuildVoice(scene, parts);
     BuildDances(scene, parts);
+    BuildCharacterList(scene, parts);
     BuildImports(scene, parts);
     BuildLiveRoom(scene, parts);
     BuildStageControls(scene, parts);
-    BuildCharacterList(scene, parts);
     BuildStagePanels(scene, parts);
     BuildStoryEvents(scene, parts);
     BuildDramaChallenge(scene, parts);

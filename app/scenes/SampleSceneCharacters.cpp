@@ -8,6 +8,7 @@
 #include "character/NPCVoicePanelScript.h"
 #include "character/NPCVoiceScript.h"
 #include "character/NpcListPanelScript.h"
+#include "character/NpcListShares.h"
 #include "character/VoiceQuickPanelScript.h"
 #include "chat/ChatSample.h"
 #include "engine/Dropdown.h"
@@ -127,6 +128,14 @@ void BuildCharacterList(engine::Scene& scene, Parts& parts) {
     pin->AddComponent<engine::Button>();
     item->SetActive(false);
     list->itemPrefab = item;
+
+    // The share part works on the list's items.
+    auto* shares = panel->AddComponent<NpcListShares>();
+    shares->layoutGroup = content;
+    shares->selectDialog = list->selectDialog;
+    shares->loadingViewScript = parts.loadingView;
+    list->npcShareButton = shares->npcShareButton = Labelled(scene, "NpcShareButton", panel, "分享");
+    list->npcShareGetButton = shares->npcShareGetButton = Labelled(scene, "NpcShareGetButton", panel, "领取");
 
     if (engine::Transform* detail = parts.canvas->transform()->Find("NPCDetailPanel")) {
         auto* panel = detail->gameObject()->GetComponent<NPCDetailPanel>();

@@ -12,6 +12,7 @@
 #include "character/ModelImportPanels.h"
 #include "character/ModelWebViewManager.h"
 #include "character/NpcEditPanels.h"
+#include "character/NpcListPanelScript.h"
 #include "character/NpcListShares.h"
 #include "character/NpcModelSelect.h"
 #include "character/NpcSharePanels.h"
@@ -121,32 +122,15 @@ engine::Toggle* LabelledToggle(engine::Scene& scene, GameObject* parent, const s
     return toggle;
 }
 
-// The character list as the avatar editor and the share panels reach it: the redeem flow of the
-// list's share part; the current character stands for the selected entry.
-class SceneNpcList : public NpcListLink {
-public:
-    explicit SceneNpcList(engine::Ref<NpcListShares> shares) : shares_(shares) {}
-    GameObject* selectedNpcItem() const override { return GlobalNPCScript::chattingNPC.get(); }
-    bool isShown() const override { return false; }
-    void RequestUserNpcList() override {}
-    void RequestUserNpcShareGet(const std::string& code) override {
-        if (shares_) shares_->RequestUserNpcShareGet(code);
-    }
-
-private:
-    engine::Ref<NpcListShares> shares_;
-};
-
 // Share lists and the avatar editor, opened from the bar.
 std::vector<std::pair<const char*, GameObject*>> BuildSharesAndAvatar(engine::Scene& scene, Parts& parts, SelectDialog* dialog) {
     GameObject* canvas = parts.canvas;
-    // The list's share part: the redeem button (and the share button once the list has items).
-    GameObject* sharesGo = scene.CreateObject("NpcListShares", canvas->transform());
-    auto* shares = sharesGo->AddComponent<NpcListShares>();
-    shares->selectDialog = dialog;
-    shares->loadingViewScript = parts.loadingView;
-    auto link = std::make_shared<SceneNpcList>(engine::Ref<NpcListShares>(shares));
-    shares->npcList = link;
+    // The character list with its share part; the redeem opener shows the list.
+    engine::Transform* listAt = canvas->transform()->Find("NpcListPanel");
+    GameObject* listGo = listAt ? listAt->gameObject() : nullptr;
+    auto* list = listGo ? listGo->GetComponent<NpcListPanelScript>() : nullptr;
+    auto link = std::make_shared<NpcListLinkRef<NpcListPanelScript>>(engine::Ref<NpcListPanelScript>(list));
+    if (auto* shares = listGo ? listGo->GetComponent<NpcListShares>() : nullptr) shares->npcList = link;
 
     GameObject* myGo = Panel(scene, canvas, "MyNPCSharePanel", {600, 760});
     Label(scene, myGo, "Title", {0.5f, 1}, {0, -12}, {400, 40}, "我的分享");
@@ -218,7 +202,7 @@ std::vector<std::pair<const char*, GameObject*>> BuildSharesAndAvatar(engine::Sc
     avatar->npcListPanelScript = link;
     avatarGo->SetActive(false);
 
-    return {{"领取角色", sharesGo}, {"我的分享", myGo}, {"公开分享", pubGo}, {"头像", avatarGo}};
+    return {{"领取角色", listGo}, {"我的分享", myGo}, {"公开分享", pubGo}, {"头像", avatarGo}};
 }
 
 }  // namespace
@@ -388,14 +372,18 @@ void BuildImports(engine::Scene& scene, Parts& parts) {
         });
     }
     for (const auto& [label, target] : BuildSharesAndAvatar(scene, parts, dialog)) {
-        engine::Button* open = LabelledButton(scene, bar, std::string("Open") + target->name, label, {0, 1}, next(), {120, 40});
+        if (!target) continue;
         if (auto* shares = target->GetComponent<NpcListShares>()) {
-            // The redeem dialog of the list's share part.
+            // The list with the redeem dialog of its share part.
+            engine::Button* open = LabelledButton(scene, bar, "OpenNpcListShares", label, {0, 1}, next(), {120, 40});
             engine::Ref<NpcListShares> flows(shares);
             open->onClick.AddListener([flows] {
-                if (flows) flows->NpcShareGetBtnOnClick();
+                if (!flows) return;
+                flows->gameObject()->SetActive(true);
+                flows->NpcShareGetBtnOnClick();
             });
         } else {
+            engine::Button* open = LabelledButton(scene, bar, std::string("Open") + target->name, label, {0, 1}, next(), {120, 40});
             engine::Ref<GameObject> panel(target);
             open->onClick.AddListener([panel] {
                 if (panel) panel->SetActive(true);

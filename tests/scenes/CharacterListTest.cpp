@@ -11,6 +11,8 @@
 #include "character/GlobalNPCScript.h"
 #include "character/NPCProperty.h"
 #include "character/NpcListPanelScript.h"
+#include "character/NpcListShares.h"
+#include "character/NpcSharePanels.h"
 #include "character/UserNpcFavorController.h"
 #include "chat/ChatPanelScipt.h"
 #include "chat/ChatSample.h"
@@ -22,6 +24,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Text.h"
 #include "engine/Toast.h"
+#include "engine/Toggle.h"
 #include "engine/Transform.h"
 #include "scenes/Scenes.h"
 #include "shell/GlobalConstants.h"
@@ -263,6 +266,46 @@ TEST_F(CharacterList, AnAddOutdatesThePagesAskedForBeforeIt) {
     ASSERT_TRUE(app.RunUntil([&] { return CurrentId() == 9 && Idle(); })) << CurrentId() << " " << Idle() << " " << server.Count(kList) << " " << server.Count(kInfo);
     EXPECT_EQ(PlayerPrefs::GetInt(G::KEY_LAST_NPC_ID), 9);
     EXPECT_EQ(Panel()->selectedNpcItem.get(), Item(0));
+}
+
+// The share part on the list: a share is made of the ticked entries of the shown page, and a
+// claim from the public shares is redeemed through the list, which is fetched again.
+TEST_F(CharacterList, ShareOfTickedEntriesAndAClaimThroughTheList) {
+    const char* create = "/api/front/user/npc/share/create";
+    const char* redeem = "/api/front/user/npc/share/get";
+    server.On("POST", create, Reply::Json(R"({"code":200,"message":"NPC3001"})"));
+    server.On("GET", redeem, Reply::Json(R"({"code":200,"message":"","data":""})"));
+    Open();
+    auto* shares = app.Find<NpcListShares>("Canvas/NpcListPanel");
+    ASSERT_NE(shares, nullptr);
+    auto* dialog = app.Find<SelectDialog>("Canvas/SelectDialog");
+    app.Step(0.02);
+    Button("NpcShareButton")->Click();
+    ASSERT_TRUE(shares->isNpcSharingMode);
+    auto toggleOf = [&](int i) { return Item(i)->transform()->Find("ShareToggle")->gameObject()->GetComponent<engine::Toggle>(); };
+    EXPECT_TRUE(toggleOf(0)->gameObject()->activeSelf());
+    EXPECT_TRUE(toggleOf(1)->gameObject()->activeSelf());
+    app.Step(0.02);
+    toggleOf(1)->Click();
+    EXPECT_EQ(dialog->GetText(), "选中需要分享的角色后点击确认\n已选中 1 个");
+    dialog->codeInputField->GetComponent<engine::InputField>()->SetText("周末");
+    dialog->confirmButton->Click();
+    ASSERT_TRUE(app.RunUntil([&] { return server.Count(create) == 1 && Idle(); }));
+    EXPECT_EQ(engine::json::Dump(*server.Last(create).Json()), R"({"name":"周末","npcs":[8]})");
+    EXPECT_EQ(dialog->GetText(), "分享码：NPC3001\n（按确定复制到粘贴板，按取消关闭面板）");
+    dialog->cancelButton->Click();
+
+    // The public shares reach the list itself: its selected entry, and its redeem flow.
+    auto* pub = app.Find<PubNPCSharePanelScript>("Canvas/PubNPCSharePanel");
+    ASSERT_NE(pub, nullptr);
+    ASSERT_NE(pub->_npcListPanelScript, nullptr);
+    EXPECT_EQ(pub->_npcListPanelScript->selectedNpcItem(), Item(1));
+    EXPECT_TRUE(pub->_npcListPanelScript->isShown());
+    const int lists = server.Count(kList);
+    pub->_npcListPanelScript->RequestUserNpcShareGet("NPC3001");
+    ASSERT_TRUE(app.RunUntil([&] { return engine::Toast::Last() == "角色领取成功"; }));
+    EXPECT_EQ(server.Last(redeem).Query("code"), "NPC3001");
+    ASSERT_TRUE(app.RunUntil([&] { return server.Count(kList) > lists && Idle(); }));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "character/GlobalNPCScript.h"
 #include "character/AvatarPanelScript.h"
 #include "character/LoadVRMPanelScript.h"
+#include "character/NpcListPanelScript.h"
 #include "character/NpcListShares.h"
 #include "character/NpcSharePanels.h"
 #include "character/ModelImportPanels.h"
@@ -125,6 +126,6 @@ TEST(ImportsScene, LocalBackendKeepsAnUploadedModelAndRefusesAnUnknownCode) {
     ASSERT_TRUE(app.RunUntil([&] { return file.isDone(); }));
     EXPECT_EQ(file.data(), engine::File::ReadAllBytes(vrm));
 
-    app.Find<NpcListShares>("Canvas/NpcListShares")->RequestUserNpcShareGet("NOPE");
+    app.Find<NpcListPanelScript>("Canvas/NpcListPanel")->RequestUserNpcShareGet("NOPE");
     ASSERT_TRUE(app.RunUntil([] { return engine::Toast::Last() == "角色领取失败"; }, 10));
 }
