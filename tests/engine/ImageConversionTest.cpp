@@ -66,6 +66,9 @@ TEST(ImageConversion, BytesThatAreNoImageLeaveTheTextureAsItWas) {
     auto png = ImageConversion::EncodeToPNG(Pattern());
     png.resize(png.size() / 2);  // truncated
     EXPECT_FALSE(ImageConversion::LoadImage(t, png));
+    // A PNM header whose width overflows an int (found by fuzzing): not a format the engine loads.
+    const std::string pnm = "P6\n30000000000000000001\n3\n";
+    EXPECT_FALSE(ImageConversion::LoadImage(t, std::vector<std::uint8_t>(pnm.begin(), pnm.end())));
     EXPECT_EQ(t.width(), 2);
 }
 
