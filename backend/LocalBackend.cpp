@@ -85,6 +85,14 @@ struct LocalBackend::World {
     std::map<int, std::pair<std::string, std::string>> models;  // file name, bytes
     std::map<int, std::string> avatars;
     std::vector<Value> npcShares;
+    // The memory of each character's conversation, oldest first, and the next message id.
+    std::map<int, std::vector<Value>> memory;
+    int nextMessage = 1;
+
+    void Remember(int npcId, const std::string& role, const std::string& content) {
+        memory[npcId].push_back(Value{{"uuid", "m" + std::to_string(nextMessage++)}, {"role", role},
+                                      {"content", content}, {"flag", 0}, {"isGroup", 0}});
+    }
 };
 
 namespace {
@@ -232,9 +240,17 @@ LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
         npc["calluser"] = "你";
         return Reply::Json(Envelope(200, Dump(npc)));
     });
-    server_.On("POST", path("/ai/chat/text"), [world](const ReceivedRequest&) {
+    server_.On("POST", path("/ai/chat/text"), [world](const ReceivedRequest& r) {
         std::lock_guard lock(world->mutex);
         const char* answer = kReplies[world->turns++ % (sizeof kReplies / sizeof *kReplies)];
+        auto body = r.Json();
+        // Flash memory (mem 0) stays in the app: the server records only short and long memory.
+        const bool kept = body && body->is_object() && body->value("mem", 0) != 0;
+        if (kept && (*body)["query"].is_string()) {
+            const int npcId = BodyInt(r, "npcId");
+            world->Remember(npcId, "user", (*body)["query"].get<std::string>());
+            world->Remember(npcId, "assistant", answer);
+        }
         Value doc = {{"answer", answer}, {"emo", 10}, {"mode", 0}, {"isGroup", 0}};
         return Reply::Json(Envelope(200, Dump(doc)));
     });
@@ -242,6 +258,53 @@ LocalBackend::LocalBackend() : world_(std::make_shared<World>()) {
     AddDanceRoutes();
     AddCharacterRoutes();
     AddStageRoutes();
+    AddMemoryRoutes();
+}
+
+// The conversation memory: pages of 10 newest first, before a message id when one is given.
+void LocalBackend::AddMemoryRoutes() {
+    auto world = world_;
+    auto path = [](const char* p) { return std::string(kApi) + p; };
+    auto npcIdOf = [](const ReceivedRequest& r) { return std::atoi(r.Query("npcId").value_or("0").c_str()); };
+    server_.On("GET", path("/ai/memchat/history"), [world, npcIdOf](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        const auto& items = world->memory[npcIdOf(r)];
+        std::size_t end = items.size();
+        if (auto anchor = r.Query("messageId")) {
+            end = 0;
+            for (std::size_t i = 0; i < items.size(); ++i)
+                if (items[i]["uuid"] == *anchor) end = i;
+        }
+        Value page = Value::array();
+        for (std::size_t i = end, n = 0; i > 0 && n < 10; --i, ++n) page.push_back(items[i - 1]);
+        return Reply::Json(Envelope(200, Dump(page)));
+    });
+    server_.On("GET", path("/ai/memchat/history/recall"), [world, npcIdOf](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        auto& items = world->memory[npcIdOf(r)];
+        const std::string id = r.Query("messageId").value_or("");
+        auto it = std::find_if(items.begin(), items.end(), [&](const Value& v) { return v["uuid"] == id; });
+        if (it == items.end()) return Reply::Json(Envelope(404, "记录不存在"));
+        items.erase(it, items.end());
+        return Reply::Json(Envelope(200, "回溯成功"));
+    });
+    server_.On("GET", path("/ai/memchat/history/clear"), [world, npcIdOf](const ReceivedRequest& r) {
+        std::lock_guard lock(world->mutex);
+        world->memory.erase(npcIdOf(r));
+        return Reply::Json(Envelope(200, "清空成功"));
+    });
+    server_.On("POST", path("/ai/memchat/history/edit"), [world](const ReceivedRequest& r) {
+        auto body = r.Json();
+        if (!body || !body->is_object() || !(*body)["messageId"].is_string() || !(*body)["text"].is_string())
+            return Reply::Json(Dump(Value{{"code", 400}, {"message", "参数错误"}}));
+        std::lock_guard lock(world->mutex);
+        for (auto& v : world->memory[BodyInt(r, "npcId")])
+            if (v["uuid"] == (*body)["messageId"]) {
+                v["content"] = (*body)["text"];
+                return Reply::Json(Dump(Value{{"code", 200}, {"message", "修改成功"}}));
+            }
+        return Reply::Json(Dump(Value{{"code", 404}, {"message", "记录不存在"}}));
+    });
 }
 
 // Model uploads and resets, avatars and character shares, kept for the run.

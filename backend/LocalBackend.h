@@ -20,6 +20,7 @@ private:
     void AddDanceRoutes();
     void AddCharacterRoutes();
     void AddStageRoutes();
+    void AddMemoryRoutes();
     FakeBackend server_;
     struct World;
     std::shared_ptr<World> world_;
