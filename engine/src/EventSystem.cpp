@@ -4,11 +4,13 @@
 
 #include "UILayout.h"
 #include "engine/Button.h"
+#include "engine/Canvas.h"
 #include "engine/Dropdown.h"
 #include "engine/EventTrigger.h"
 #include "engine/GameObject.h"
 #include "engine/Graphic.h"
 #include "engine/InputField.h"
+#include "engine/PointerEvents.h"
 #include "engine/RectTransform.h"
 #include "engine/ScrollRect.h"
 #include "engine/Slider.h"
@@ -26,6 +28,8 @@ struct State {
     Ref<GameObject> pressed;     // the widget object that took the press
     Ref<Selectable> pressedSelectable;
     Ref<ScrollRect> dragScroll;  // nearest scroll view above the press
+    Ref<MonoBehaviour> dragHandler;  // or a nearer drag handler, which then takes the drag
+    Ref<GameObject> hoverObject;     // the hover handlers' object under the pointer
     Ref<Slider> slider;          // the slider being moved
     Ref<InputField> focus;
     Ref<Selectable> hover;
@@ -50,6 +54,43 @@ GameObject* PressTarget(GameObject* go) {
             if (e->enabled()) return o;
     }
     return nullptr;
+}
+
+template <class I> I* HandlerOf(GameObject* o, MonoBehaviour** owner = nullptr) {
+    for (auto* b : o->GetComponents<MonoBehaviour>()) {
+        if (!b->enabled()) continue;
+        if (auto* h = dynamic_cast<I*>(b)) {
+            if (owner) *owner = b;
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+// The nearest scroll view or drag handler above `go`; only one of the two is set.
+void DragTargetAbove(GameObject* go, ScrollRect*& scroll, MonoBehaviour*& handler) {
+    scroll = nullptr;
+    handler = nullptr;
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        GameObject* o = t->gameObject();
+        for (auto* s : o->GetComponents<ScrollRect>())
+            if (s->isActiveAndEnabled()) {
+                scroll = s;
+                return;
+            }
+        if (o->activeInHierarchy() && HandlerOf<IDragHandler>(o, &handler)) return;
+    }
+}
+
+PointerEventData EventData(GameObject* on, const Vector2& p, const Vector2& pressAt, const Vector2& previous) {
+    PointerEventData data;
+    data.position = p;
+    data.pressPosition = pressAt;
+    data.delta = {p.x - previous.x, p.y - previous.y};
+    if (Canvas* canvas = on ? on->GetComponentInParent<Canvas>() : nullptr;
+        canvas && canvas->renderMode != Canvas::RenderMode::ScreenSpaceOverlay)
+        data.pressEventCamera = canvas->worldCamera.get();
+    return data;
 }
 
 ScrollRect* ScrollAbove(GameObject* go) {
@@ -88,9 +129,36 @@ void PlaceCaret(InputField& field, const Vector2& p) {
     field.SetCaret(layout.OffsetAt(p.x, p.y, static_cast<int>(field.text().size())));
 }
 
+GameObject* HoverTarget(GameObject* go) {
+    for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
+        GameObject* o = t->gameObject();
+        if (HandlerOf<IPointerEnterHandler>(o) || HandlerOf<IPointerExitHandler>(o)) return o;
+    }
+    return nullptr;
+}
+
+void UpdateHoverHandlers(const Vector2& p, GameObject* hit) {
+    State& s = S();
+    GameObject* now = HoverTarget(hit);
+    if (s.hoverObject.get() == now) return;
+    const PointerEventData data = EventData(now, p, s.downAt, s.last);
+    if (Ref<GameObject> old = s.hoverObject) {
+        s.hoverObject = nullptr;
+        for (auto* b : old->GetComponents<MonoBehaviour>())
+            if (auto* h = dynamic_cast<IPointerExitHandler*>(b); h && b->enabled()) h->OnPointerExit(data);
+    }
+    if (!now) return;
+    Ref<GameObject> entered(now);
+    s.hoverObject = entered;
+    for (auto* b : entered->GetComponents<MonoBehaviour>())
+        if (auto* h = dynamic_cast<IPointerEnterHandler*>(b); h && b->enabled()) h->OnPointerEnter(data);
+}
+
 void UpdateHover(const Vector2& p) {
     State& s = S();
-    GameObject* target = PressTarget(EventSystem::PointerTarget(p));
+    GameObject* hit = EventSystem::PointerTarget(p);
+    UpdateHoverHandlers(p, hit);
+    GameObject* target = PressTarget(hit);
     Selectable* sel = target ? target->GetComponent<Selectable>() : nullptr;
     if (s.hover && s.hover.get() != sel) s.hover->SetPointerState(false, s.hover->isPointerDown());
     s.hover = sel;
@@ -162,6 +230,7 @@ void EventSystem::PointerDown(const Vector2& p) {
     s.pressedSelectable = nullptr;
     s.slider = nullptr;
     s.dragScroll = nullptr;
+    s.dragHandler = nullptr;
     if (PressOnList(p)) {
         s.down = false;
         return;
@@ -170,10 +239,14 @@ void EventSystem::PointerDown(const Vector2& p) {
     GameObject* target = PressTarget(hit);
     InputField* field = target ? target->GetComponent<InputField>() : nullptr;
     if (!field || !field->IsInteractable()) SetFocus(nullptr);
-    if (ScrollRect* scroll = ScrollAbove(hit)) {
+    ScrollRect* scroll = nullptr;
+    MonoBehaviour* handler = nullptr;
+    DragTargetAbove(hit, scroll, handler);
+    if (scroll) {
         s.dragScroll = scroll;
         s.scrollStart = scroll->normalizedPosition();
     }
+    s.dragHandler = handler;
     if (!target) return;
     s.pressed = target;
     s.inside = true;
@@ -216,12 +289,22 @@ void EventSystem::PointerMove(const Vector2& p) {
     }
     if (!s.dragging) {
         const float dx = p.x - s.downAt.x, dy = p.y - s.downAt.y;
-        if (std::sqrt(dx * dx + dy * dy) < pixelDragThreshold || !s.dragScroll) return;
+        if (std::sqrt(dx * dx + dy * dy) < pixelDragThreshold || (!s.dragScroll && !s.dragHandler)) return;
         s.dragging = true;  // no click after this
         if (s.pressedSelectable) s.pressedSelectable->SetPointerState(false, false);
-        Ref<ScrollRect> scroll = s.dragScroll;
-        scroll->OnBeginDrag();
-        if (!scroll) return;
+        if (Ref<MonoBehaviour> handler = s.dragHandler) {
+            if (auto* h = dynamic_cast<IDragHandler*>(handler.get()))
+                h->OnBeginDrag(EventData(handler->gameObject(), p, s.downAt, previous));
+        } else {
+            Ref<ScrollRect> scroll = s.dragScroll;
+            scroll->OnBeginDrag();
+            if (!scroll) return;
+        }
+    }
+    if (Ref<MonoBehaviour> handler = s.dragHandler) {
+        if (auto* h = dynamic_cast<IDragHandler*>(handler.get()))
+            h->OnDrag(EventData(handler->gameObject(), p, s.downAt, previous));
+        return;
     }
     if (!s.dragScroll) return;
     (void)previous;
@@ -244,6 +327,12 @@ void EventSystem::PointerUp(const Vector2& p) {
     s.slider = nullptr;
     s.dragScroll = nullptr;
     if (dragScroll && s.dragging) dragScroll->OnEndDrag();
+    if (Ref<MonoBehaviour> handler = s.dragHandler; handler && s.dragging) {
+        s.dragHandler = nullptr;
+        if (auto* h = dynamic_cast<IDragHandler*>(handler.get()))
+            h->OnEndDrag(EventData(handler->gameObject(), p, s.downAt, s.last));
+    }
+    s.dragHandler = nullptr;
     if (s.pressedSelectable) s.pressedSelectable->SetPointerState(false, false);
     s.pressedSelectable = nullptr;
     if (!pressed) return;

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Screen.h"
 #include "engine/Transform.h"
+#include "engine/UI.h"
 
 namespace engine {
 
@@ -57,6 +58,34 @@ Rect RectTransform::rect() const {
     float w = parent.x * (anchorMax.x - anchorMin.x) + sizeDelta.x;
     float h = parent.y * (anchorMax.y - anchorMin.y) + sizeDelta.y;
     return {-pivot.x * w, -pivot.y * h, w, h};
+}
+
+namespace {
+// Where the anchors put the pivot when the anchored position is zero, in the parent's space.
+Vector2 AnchorReference(const RectTransform& r) {
+    Rect parent{0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+    if (RectTransform* p = r.parentRect()) parent = p->rect();
+    const float ax = r.anchorMin.x + (r.anchorMax.x - r.anchorMin.x) * r.pivot.x;
+    const float ay = r.anchorMin.y + (r.anchorMax.y - r.anchorMin.y) * r.pivot.y;
+    return {parent.x + parent.width * ax, parent.y + parent.height * ay};
+}
+}  // namespace
+
+Vector3 RectTransform::localPosition() const {
+    const Vector2 ref = AnchorReference(*this);
+    return {ref.x + anchoredPosition.x, ref.y + anchoredPosition.y, 0.0f};
+}
+
+void RectTransform::SetLocalPosition(const Vector3& value) {
+    const Vector2 ref = AnchorReference(*this);
+    anchoredPosition = {value.x - ref.x, value.y - ref.y};
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
+                                                              const Camera*, Vector2& localPoint) {
+    const Rect r = UI::ScreenRect(rect);
+    localPoint = {screenPoint.x - (r.x + r.width * rect.pivot.x), screenPoint.y - (r.y + r.height * rect.pivot.y)};
+    return true;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {

@@ -650,6 +650,18 @@ Graphic* UI::Raycast(const Vector2& position) {
     return nullptr;
 }
 
+std::vector<Graphic*> UI::RaycastAll(const Vector2& position) {
+    ui::Pass pass;
+    ui::Collect(pass);
+    std::vector<Graphic*> hits;
+    for (auto it = pass.items.rbegin(); it != pass.items.rend(); ++it) {
+        if (!it->raycast) continue;
+        if (it->clipped && !it->clip.Contains(position)) continue;
+        if (it->rect.Contains(position)) hits.push_back(it->graphic);
+    }
+    return hits;
+}
+
 UI::Stats UI::stats() {
     Stats s = ui::TheRenderer().stats;
     const auto& c = ui::Fonts::Get().counters;

@@ -3,6 +3,7 @@
 #include "engine/Component.h"
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
+#include "engine/Vector3.h"
 
 namespace engine {
 
@@ -31,6 +32,20 @@ public:
     void SetSizeWithCurrentAnchors(Axis axis, float size);
 
     RectTransform* parentRect() const;
+
+    // The pivot's position relative to the parent rectangle's pivot (the screen's lower left at
+    // the top); setting it moves the anchored position. Depth is always 0.
+    Vector3 localPosition() const;
+    void SetLocalPosition(const Vector3& value);
+};
+
+class Camera;
+
+struct RectTransformUtility {
+    // `screenPoint` in the local space of `rect` (relative to its pivot). Canvases are drawn over
+    // the screen, so the camera is not needed and every point converts.
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vector2& screenPoint,
+                                                   const Camera* camera, Vector2& localPoint);
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 // Drawing and hit-testing the canvases. Each frame of a window draws every active Canvas over
 // the cameras' picture; tests and benchmarks may call Draw themselves (headless, into the
 // off-screen screen buffer).
+#include <vector>
+
 #include "engine/Rect.h"
 #include "engine/Vector2.h"
 
@@ -24,6 +26,8 @@ struct UI {
     // enabled raycast target of an active canvas, inside its clipping, with no CanvasGroup above
     // it that lets pointer events through. Null when there is none.
     static Graphic* Raycast(const Vector2& position);
+    // Every such graphic at `position`, topmost first.
+    static std::vector<Graphic*> RaycastAll(const Vector2& position);
 
     struct Stats {
         int canvases = 0;
