@@ -62,6 +62,7 @@ Parts Build(engine::Scene& scene) {
     BuildStoryEvents(scene, parts);
     BuildDramaChallenge(scene, parts);
     BuildHistory(scene, parts);
+    BuildWidgets(scene, parts);
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

@@ -101,6 +101,7 @@ void BuildStoryEvents(engine::Scene& scene, Parts& parts);
 void BuildDramaChallenge(engine::Scene& scene, Parts& parts);
 // The chat history panel (closed) and the chat panel's button opening it.
 void BuildHistory(engine::Scene& scene, Parts& parts);
+void BuildWidgets(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 

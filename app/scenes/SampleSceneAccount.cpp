@@ -16,6 +16,7 @@
 #include "engine/Transform.h"
 #include "model/MaterialLoader.h"
 #include "scenes/SampleScene.h"
+#include "shell/PanelButtons.h"
 #include "shell/AppNewsScript.h"
 #include "shell/AppSetting.h"
 #include "shell/AppUpgradeScript.h"
@@ -173,9 +174,9 @@ void BuildSettingsPanel(engine::Scene& scene, Parts& parts) {
     s->_modelRenderHQToggle = Widget<engine::Toggle>(scene, "HQ", renderGroup->gameObject());
     s->_modelRenderDefaultToggle->SetGroup(renderGroup);
     s->_modelRenderHQToggle->SetGroup(renderGroup);
-    LabelledButton(scene, "CloseButton", panel, "关闭")->onClick.AddListener([panel = engine::Ref<GameObject>(panel)] {
-        if (panel) panel->SetActive(false);
-    });
+    auto* close = parts.canvas->AddComponent<CloseBtnScript>();  // always active, so bound from the first frame
+    close->closeBtn = LabelledButton(scene, "CloseButton", panel, "关闭");
+    close->targetObject = panel;
     panel->SetActive(false);
     parts.settingPanel = panel;
     LabelledButton(scene, "SettingButton", parts.canvas, "设置")->onClick.AddListener([panel = engine::Ref<GameObject>(panel)] {

@@ -6,6 +6,7 @@
 #include "engine/InputField.h"
 #include "scenes/SampleScene.h"
 #include "scenes/StageWidgets.h"
+#include "shell/PanelButtons.h"
 #include "shell/SelectDialog.h"
 
 using engine::GameObject;
@@ -106,9 +107,9 @@ void BuildHistory(engine::Scene& scene, Parts& parts) {
     operate->_textInputField = input;
     operate->_copyButton = PanelButton(scene, edit, "CopyButton", "复制", {20, -260}, {150, 70});
     operate->_saveButton = PanelButton(scene, edit, "SaveButton", "保存", {195, -260}, {150, 70});
-    auto* closeEdit = PanelButton(scene, edit, "CloseButton", "关闭", {370, -260}, {150, 70});
-    engine::Ref<GameObject> editRef = edit;
-    closeEdit->onClick.AddListener([editRef] { if (editRef) editRef->SetActive(false); });
+    auto* closeEdit = parts.canvas->AddComponent<CloseBtnScript>();  // bound from the first frame
+    closeEdit->closeBtn = PanelButton(scene, edit, "CloseButton", "关闭", {370, -260}, {150, 70});
+    closeEdit->targetObject = edit;
     operate->_selectDialog = dialog;
     operate->_chatHistoryListPanelScript = panel;
     edit->SetActive(false);

@@ -11,6 +11,7 @@
 #include "engine/Transform.h"
 #include "scenes/SampleScene.h"
 #include "scenes/StageWidgets.h"
+#include "shell/PanelButtons.h"
 #include "shell/ToggleGroupController.h"
 #include "stage/CameraRotate.h"
 #include "stage/NpcActPanelScript.h"
@@ -140,8 +141,7 @@ void BuildStageControls(engine::Scene& scene, Parts& parts) {
     act->SetActive(false);
     parts.npcActPanel = panel;
     engine::Button* open = BarButton(scene, bar, "ActButton", "动作");
-    engine::Ref<GameObject> actRef(act);
-    open->onClick.AddListener([actRef] { if (actRef) actRef->SetActive(!actRef->activeSelf()); });
+    open->gameObject()->AddComponent<FunPanelButtonScript>()->funPanel = act;
 }
 
 }  // namespace SampleScene

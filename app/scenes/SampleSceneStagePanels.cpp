@@ -15,6 +15,7 @@
 #include "engine/Transform.h"
 #include "live/LiveRoom.h"
 #include "scenes/SampleScene.h"
+#include "shell/PanelButtons.h"
 #include "scenes/StageWidgets.h"
 #include "shell/FullLoadingPanelScript.h"
 #include "shell/SelectDialog.h"
@@ -45,8 +46,7 @@ GameObject* Panel(engine::Scene& scene, Parts& parts, const char* name, engine::
 // A bar button that shows or hides `panel`.
 void Opener(engine::Scene& scene, Parts& parts, const char* name, const char* label, GameObject* panel) {
     engine::Button* open = BarButton(scene, parts.stageBar, name, label);
-    engine::Ref<GameObject> ref(panel);
-    open->onClick.AddListener([ref] { if (ref) ref->SetActive(!ref->activeSelf()); });
+    open->gameObject()->AddComponent<FunPanelButtonScript>()->funPanel = panel;
 }
 
 engine::InputField* Field(engine::Scene& scene, GameObject* parent, const char* name, const char* hint,
