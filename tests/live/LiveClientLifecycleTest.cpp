@@ -57,7 +57,7 @@ TEST_F(LiveClientLifecycle, DisconnectStopsTheSocketTheTimerAndEveryThread) {
 
         s.client.Disconnect();
         EXPECT_EQ(s.client.ws, nullptr);
-        EXPECT_EQ(ThreadCount(), baseline);
+        EXPECT_TRUE(ThreadsBackTo(baseline)) << ThreadCount() << " threads, " << baseline << " before";
         EXPECT_TRUE(FakeLiveServer::WaitFor([&] { return server.OpenConnections() == 0; }));
         const std::size_t received = server.Received().size();
         server.SendNotice(kComment);  // nobody is listening any more
@@ -70,7 +70,7 @@ TEST_F(LiveClientLifecycle, DisconnectStopsTheSocketTheTimerAndEveryThread) {
         s.client.SendAsync(Packet::HeartBeat()).wait();
         s.client.Dispose();
         s.client.Dispose();
-        EXPECT_EQ(ThreadCount(), baseline);
+        EXPECT_TRUE(ThreadsBackTo(baseline)) << ThreadCount() << " threads, " << baseline << " before";
     }
     EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
@@ -89,7 +89,7 @@ TEST_F(LiveClientLifecycle, DisconnectFromAPeerThatNeverAnswersTheCloseIsBounded
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 150ms) << "the close handshake was given its time";
     EXPECT_LT(took, 2s);
-    EXPECT_EQ(ThreadCount(), baseline);
+    EXPECT_TRUE(ThreadsBackTo(baseline)) << ThreadCount() << " threads, " << baseline << " before";
 }
 
 TEST_F(LiveClientLifecycle, SecondConnectClosesTheFirstSocket) {
@@ -146,7 +146,7 @@ TEST_F(LiveClientLifecycle, ServerCloseDropAndGarbageEndTheStreamCleanly) {
         EXPECT_EQ(server.Received().size(), received);
         EXPECT_EQ(server.Connections(), 1);
         s.client.Dispose();
-        EXPECT_EQ(ThreadCount(), baseline);
+        EXPECT_TRUE(ThreadsBackTo(baseline)) << ThreadCount() << " threads, " << baseline << " before";
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(LiveClientLifecycle, ConnectFailuresAreLoggedAndRetriedAsAsked) {
         const auto start = std::chrono::steady_clock::now();
         s.client.Disconnect();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-        EXPECT_EQ(ThreadCount(), baseline);
+        EXPECT_TRUE(ThreadsBackTo(baseline)) << ThreadCount() << " threads, " << baseline << " before";
     }
     {  // A server that comes up while retrying is reached.
         Session s(url);

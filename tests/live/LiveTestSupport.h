@@ -34,3 +34,15 @@ inline int ThreadCount() {
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
     return n;
 }
+
+// Whether the thread count comes back to at most `n`: a joined thread's task can stay listed for a
+// moment after the join returns (also when `n` was counted), so this waits for it; a thread that was
+// not stopped stays and fails.
+inline bool ThreadsBackTo(int n, std::chrono::milliseconds limit = std::chrono::milliseconds(2000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (ThreadCount() > n) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
