@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "character/DanceLinks.h"
+#include "character/FilePicker.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
@@ -122,6 +123,9 @@ public:
 private:
     engine::Routine PickMotion(std::function<void(const std::string&)> callback);
     engine::Routine PickMusic(std::function<void(const std::string&)> callback);
+    engine::Routine PickIntoMotionFolder(FilePickerDialog dialog, std::string failToast,
+                                         std::function<bool(const std::string&)> accepts, std::string wrongTypeToast,
+                                         std::function<void(const std::string&)> callback);
     engine::Routine PickMotionDefault(std::function<void(const std::string&)> callback);
     engine::Routine PickMusicDefault();
     engine::Routine WatchMotionParse(engine::Task<void> parse, unsigned serial);

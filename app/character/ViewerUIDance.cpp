@@ -255,43 +255,31 @@ void ViewerUI::OnOpenMotionDefault(std::function<void(const std::string&)> callb
 void ViewerUI::OnOpenMotionMusicDefault() { StartCoroutine(PickMusicDefault()); }
 
 engine::Routine ViewerUI::PickMotion(std::function<void(const std::string&)> callback) {
-    FilePickerDialog dialog{"", "LoadDance", "Load", true};
-    auto answer = co_await FilePicker::WaitForLoadDialog(std::move(dialog));
-    Debug::Log(std::string("file picker success: ") + (answer ? "True" : "False"));
-    if (!answer || answer->empty()) {
-        engine::Toast::Show("选择本地动作文件失败");
-        co_return;
-    }
-    const std::string path = answer->front();
-    Debug::Log(path);
-    if (!StringUtil::isExtension(path, ".vmd")) {
-        engine::Toast::Show("只支持加载后缀为vmd的动作文件");
-        co_return;
-    }
-    if (!FileExists(path)) {
-        engine::Toast::Show("加载文件不存在");
-        co_return;
-    }
-    const std::string copy = CopyToMotionFolder(path);
-    if (copy.empty()) {
-        engine::Toast::Show("加载拷贝文件失败");
-        co_return;
-    }
-    if (callback) callback(copy);
+    return PickIntoMotionFolder({"", "LoadDance", "Load", true}, "选择本地动作文件失败",
+                                [](const std::string& p) { return StringUtil::isExtension(p, ".vmd"); },
+                                "只支持加载后缀为vmd的动作文件", std::move(callback));
 }
 
 engine::Routine ViewerUI::PickMusic(std::function<void(const std::string&)> callback) {
-    FilePickerDialog dialog{"", "Load Files and Folders", "Load", true};
+    return PickIntoMotionFolder({"", "Load Files and Folders", "Load", true}, "选择本地音频文件失败", IsMusic,
+                                "只支持加载后缀为wav的音频文件", std::move(callback));
+}
+
+// A file from the load dialog, checked and copied into the motion folder; each failure toasts.
+engine::Routine ViewerUI::PickIntoMotionFolder(FilePickerDialog dialog, std::string failToast,
+                                               std::function<bool(const std::string&)> accepts,
+                                               std::string wrongTypeToast,
+                                               std::function<void(const std::string&)> callback) {
     auto answer = co_await FilePicker::WaitForLoadDialog(std::move(dialog));
     Debug::Log(std::string("file picker success: ") + (answer ? "True" : "False"));
     if (!answer || answer->empty()) {
-        engine::Toast::Show("选择本地音频文件失败");
+        engine::Toast::Show(failToast);
         co_return;
     }
     const std::string path = answer->front();
     Debug::Log(path);
-    if (!IsMusic(path)) {
-        engine::Toast::Show("只支持加载后缀为wav的音频文件");
+    if (!accepts(path)) {
+        engine::Toast::Show(wrongTypeToast);
         co_return;
     }
     if (!FileExists(path)) {
