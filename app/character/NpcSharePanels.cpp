@@ -10,6 +10,7 @@
 #include "engine/Toast.h"
 #include "engine/Toggle.h"
 #include "engine/Transform.h"
+#include "shell/ListPager.h"
 #include "shell/ParloraSettings.h"
 #include "shell/Response.h"
 #include "shell/ServerRequest.h"
@@ -253,24 +254,11 @@ void PubNPCSharePanelScript::HideLoadingView() {
 }
 
 void PubNPCSharePanelScript::PageUp() {
-    --_pageNumber;
-    if (_pageNumber >= 1) {
-        RequestUserNpcShareList();
-    } else {
-        _pageNumber = 1;
-        engine::Toast::Show("已到最前页");
-    }
+    if (ListPager::Previous(_pageNumber)) RequestUserNpcShareList();
 }
 
 void PubNPCSharePanelScript::PageDown() {
-    ++_pageNumber;
-    if (_pageTotal >= _pageNumber) {
-        RequestUserNpcShareList();
-    } else {
-        // A list without pages stays on page 1: the server counts pages from 1.
-        _pageNumber = std::max(_pageTotal, 1);
-        engine::Toast::Show("已到最后页");
-    }
+    if (ListPager::Next(_pageNumber, _pageTotal)) RequestUserNpcShareList();
 }
 
 void PubNPCSharePanelScript::RequestUserNpcShareList() {

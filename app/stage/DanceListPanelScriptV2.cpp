@@ -6,6 +6,7 @@
 #include "engine/Toggle.h"
 #include "engine/Transform.h"
 #include "engine/Window.h"
+#include "shell/ListPager.h"
 #include "shell/ParloraSettings.h"
 #include "shell/ServerRequest.h"
 #include "stage/DanceDetailPanel.h"
@@ -86,23 +87,11 @@ engine::Routine DanceListPanelScriptV2::ListRoutine() {
 
 // Pages count from 1: with no pages at all the list stays on page 1.
 void DanceListPanelScriptV2::PageUp() {
-    if (_pageNumber - 1 >= 1) {
-        --_pageNumber;
-        RequestUserDanceList();
-        return;
-    }
-    _pageNumber = 1;
-    engine::Toast::Show("已到最前页");
+    if (ListPager::Previous(_pageNumber)) RequestUserDanceList();
 }
 
 void DanceListPanelScriptV2::PageDown() {
-    if (_pageNumber + 1 <= _pageTotal) {
-        ++_pageNumber;
-        RequestUserDanceList();
-        return;
-    }
-    _pageNumber = std::max(1, _pageTotal);
-    engine::Toast::Show("已到最后页");
+    if (ListPager::Next(_pageNumber, _pageTotal)) RequestUserDanceList();
 }
 
 void DanceListPanelScriptV2::RefreshPageInfoText() {

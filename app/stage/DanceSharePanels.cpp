@@ -9,6 +9,7 @@
 #include "engine/Toast.h"
 #include "engine/Transform.h"
 #include "shell/JsonUtil.h"
+#include "shell/ListPager.h"
 #include "shell/MD5Util.h"
 #include "shell/ParloraSettings.h"
 #include "shell/Response.h"
@@ -266,23 +267,11 @@ engine::Routine PubSharePanelScript::ListRoutine() {
 }
 
 void PubSharePanelScript::PageUp() {
-    if (_pageNumber - 1 >= 1) {
-        --_pageNumber;
-        RequestUserNpcShareList();
-        return;
-    }
-    _pageNumber = 1;
-    engine::Toast::Show("已到最前页");
+    if (ListPager::Previous(_pageNumber)) RequestUserNpcShareList();
 }
 
 void PubSharePanelScript::PageDown() {
-    if (_pageNumber + 1 <= _pageTotal) {
-        ++_pageNumber;
-        RequestUserNpcShareList();
-        return;
-    }
-    _pageNumber = std::max(1, _pageTotal);
-    engine::Toast::Show("已到最后页");
+    if (ListPager::Next(_pageNumber, _pageTotal)) RequestUserNpcShareList();
 }
 
 void PubSharePanelScript::RefreshPageInfoText() {
