@@ -430,21 +430,23 @@ void ChatHistoryListPanelScript::RecallHistory(const std::shared_ptr<ChatHistory
                                                {{"npcId", std::to_string(npcId)},
                                                 {"messageId", ServerRequest::EscapeQueryValue(item->uuid)}});
     Debug::Log("RecallHistoryAsync requestUrl=" + url);
-    StartCoroutine(RecallAsync(url));
+    StartCoroutine(MemoryChangeAsync(url, "RecallHistoryAsync", "记录回溯失败"));
 }
 
-engine::Routine ChatHistoryListPanelScript::RecallAsync(std::string url) {
+// A recall or clear of the server's memory: its message as a toast; answered 200, what the model
+// remembers goes with it.
+engine::Routine ChatHistoryListPanelScript::MemoryChangeAsync(std::string url, std::string logTag,
+                                                              std::string failToast) {
     auto request = ServerRequest::Get(url);
     co_await request.Send();
-    Debug::Log("RecallHistoryAsync reply=" + request.text());
+    Debug::Log(logTag + " reply=" + request.text());
     std::optional<Response> reply;
     if (ServerRequest::TransferSucceeded(request)) reply = engine::json::Read<Response>(request.text());
     if (reply) {
         engine::Toast::Show(reply->message);
-        // The server's memory was cut back: what the model remembers goes with it.
         if (reply->code == 200 && chatSample) chatSample->clearShortMem();
     } else {
-        engine::Toast::Show("记录回溯失败");
+        engine::Toast::Show(failToast);
     }
     RefreshChatHistory();
 }
@@ -475,22 +477,7 @@ void ChatHistoryListPanelScript::ClearNpcMemory() {
     const std::string url =
         ServerRequest::Url(ParloraSettings::AI_MEM_CHAT_HISTORY_CLEAR_URL, {{"npcId", std::to_string(npcId)}});
     Debug::Log("RecallHistoryAsync requestUrl=" + url);
-    StartCoroutine(ClearAsync(url));
-}
-
-engine::Routine ChatHistoryListPanelScript::ClearAsync(std::string url) {
-    auto request = ServerRequest::Get(url);
-    co_await request.Send();
-    Debug::Log("ClearNpcMemory reply=" + request.text());
-    std::optional<Response> reply;
-    if (ServerRequest::TransferSucceeded(request)) reply = engine::json::Read<Response>(request.text());
-    if (reply) {
-        engine::Toast::Show(reply->message);
-        if (reply->code == 200 && chatSample) chatSample->clearShortMem();
-    } else {
-        engine::Toast::Show("角色记忆清空失败");
-    }
-    RefreshChatHistory();
+    StartCoroutine(MemoryChangeAsync(url, "ClearNpcMemory", "角色记忆清空失败"));
 }
 
 void ChatHistoryListPanelScript::RequestHistoryEdit(const std::string& newText,

@@ -126,8 +126,7 @@ public:
 private:
     void RefreshListView();
     engine::Routine FetchPage(int npcId, std::string anchor, bool toBottom);
-    engine::Routine RecallAsync(std::string url);
-    engine::Routine ClearAsync(std::string url);
+    engine::Routine MemoryChangeAsync(std::string url, std::string logTag, std::string failToast);
     engine::Routine EditAsync(EditHistoryRequest body);
     void AddServerBubble(const ChatHistoryItem& item);
     void AddLocalBubble(const std::shared_ptr<ChatHistoryItem>& item);
