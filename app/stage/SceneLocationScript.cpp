@@ -61,17 +61,19 @@ void SceneLocationScript::RequestInteractSubSceneList(int pid) {
     }
     if (_defaultSceneObject) _defaultSceneObject->SetActive(true);
     HideCustomScene();
-    StartCoroutine(GetSubScenes(pid));
+    StartCoroutine(GetPlaceList(pid, false));
 }
 
 void SceneLocationScript::RequestInteractActPointList(int pid) {
     if (!gameObject()->activeInHierarchy()) return;
-    StartCoroutine(GetActPoints(pid));
+    StartCoroutine(GetPlaceList(pid, true));
 }
 
-engine::Routine SceneLocationScript::GetSubScenes(int pid) {
-    auto request = ServerRequest::Get(
-        ServerRequest::Url(ParloraSettings::INTERACT_SUBSCENE_LIST, {{"pid", std::to_string(pid)}}));
+// A place's sub-scenes or its interaction points; a failed or empty reply keeps the old entries.
+engine::Routine SceneLocationScript::GetPlaceList(int pid, bool actPoints) {
+    auto request = ServerRequest::Get(ServerRequest::Url(
+        actPoints ? ParloraSettings::INTERACT_ACTPOINT_LIST : ParloraSettings::INTERACT_SUBSCENE_LIST,
+        {{"pid", std::to_string(pid)}}));
     co_await request.Send();
     if (!ServerRequest::TransferSucceeded(request)) {
         ServerRequest::ReportFailure(request);
@@ -79,30 +81,17 @@ engine::Routine SceneLocationScript::GetSubScenes(int pid) {
     }
     auto reply = engine::json::Read<SubSceneList>(request.text());
     if (!reply || reply->code != 200) {
-        engine::Toast::Show("获取子场景列表失败");
-        co_return;
-    }
-    if (!reply->data) co_return;  // no list: the old entries stay
-    _dataList = *reply->data;
-    RefreshListView();
-}
-
-engine::Routine SceneLocationScript::GetActPoints(int pid) {
-    auto request = ServerRequest::Get(
-        ServerRequest::Url(ParloraSettings::INTERACT_ACTPOINT_LIST, {{"pid", std::to_string(pid)}}));
-    co_await request.Send();
-    if (!ServerRequest::TransferSucceeded(request)) {
-        ServerRequest::ReportFailure(request);
-        co_return;
-    }
-    auto reply = engine::json::Read<SubSceneList>(request.text());
-    if (!reply || reply->code != 200) {
-        engine::Toast::Show("获取互动点列表失败");
+        engine::Toast::Show(actPoints ? "获取互动点列表失败" : "获取子场景列表失败");
         co_return;
     }
     if (!reply->data) co_return;
-    _actPointList = *reply->data;
-    RefreshActPointListView();
+    if (actPoints) {
+        _actPointList = *reply->data;
+        RefreshActPointListView();
+    } else {
+        _dataList = *reply->data;
+        RefreshListView();
+    }
 }
 
 void SceneLocationScript::ClearLayoutGroup(GameObject* group, GameObject* prefab) {

@@ -83,8 +83,7 @@ public:
     void ApplyActAnimator(const std::string& path);
 
 private:
-    engine::Routine GetSubScenes(int pid);
-    engine::Routine GetActPoints(int pid);
+    engine::Routine GetPlaceList(int pid, bool actPoints);
 };
 
 class SubSceneItem : public engine::MonoBehaviour {
