@@ -27,6 +27,7 @@
 #include "engine/Services.h"
 #include "engine/Text.h"
 #include "engine/Transform.h"
+#include "shell/MessageDialog.h"
 
 using engine::GameObject;
 
@@ -63,6 +64,11 @@ Parts Build(engine::Scene& scene) {
     BuildDramaChallenge(scene, parts);
     BuildHistory(scene, parts);
     BuildWidgets(scene, parts);
+    BuildChatSettings(scene, parts);
+    // The shared dialogs, then the loading view, stay over every panel.
+    if (parts.selectDialog) parts.selectDialog->transform()->SetAsLastSibling();
+    if (parts.chatSample->_messageDialog) parts.chatSample->_messageDialog->transform()->SetAsLastSibling();
+    parts.loadingView->transform()->SetAsLastSibling();
     Connect(parts);
     SceneLayout::Sample(parts.canvas);
     return parts;

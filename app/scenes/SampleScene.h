@@ -102,6 +102,9 @@ void BuildDramaChallenge(engine::Scene& scene, Parts& parts);
 // The chat history panel (closed) and the chat panel's button opening it.
 void BuildHistory(engine::Scene& scene, Parts& parts);
 void BuildWidgets(engine::Scene& scene, Parts& parts);
+// The chat-mode holder, the chat-setting panel (closed) and the chat panel's button opening it;
+// after the history panel, which leaving flash memory clears.
+void BuildChatSettings(engine::Scene& scene, Parts& parts);
 // The services and links between the areas.
 void Connect(Parts& parts);
 

@@ -9,15 +9,12 @@
 #include "engine/Image.h"
 #include "engine/InputField.h"
 #include "engine/LayoutGroup.h"
-#include "engine/PlayerPrefs.h"
 #include "engine/RectTransform.h"
 #include "engine/ScrollRect.h"
 #include "engine/Slider.h"
 #include "engine/Text.h"
-#include "engine/Toast.h"
 #include "engine/Transform.h"
 #include "scenes/SampleScene.h"
-#include "shell/GlobalConstants.h"
 #include "shell/MessageDialog.h"
 #include "shell/SelectDialog.h"
 
@@ -37,15 +34,6 @@ const Color kAccent{0.25f, 0.52f, 0.96f, 1};
 const Color kField{0.94f, 0.95f, 0.97f, 1};
 const Color kCard{1, 1, 1, 0.97f};
 const Color kWhite{1, 1, 1, 1};
-
-// Until the chat-mode holder is in the scene: the mode is stored and announced.
-class StoredChatMode : public ChatModeSwitch {
-public:
-    void SetChatMode(int mode) override {
-        engine::PlayerPrefs::SetInt(GlobalConstants::KEY_NPC_CHAT_MODE, mode);
-        engine::Toast::Show(mode == 1 ? "切换到陪伴模式" : "切换到普通模式");
-    }
-};
 
 class Builder {
 public:
@@ -229,7 +217,6 @@ void BuildStoryEvents(engine::Scene& scene, Parts& parts) {
     hub->_eventChatListPanelScript = list;
     hub->_eventOptionPanelScript = options;
     hub->_LoadingView = parts.loadingView;
-    if (!hub->_chatMode) hub->_chatMode = std::make_shared<StoredChatMode>();
 }
 
 void BuildDramaChallenge(engine::Scene& scene, Parts& parts) {
