@@ -269,11 +269,17 @@ TEST_F(StartUp, EveryListFailureEndsStartUpAndLeavesTheAppUsable) {
         PlayerPrefs::SetInt(GlobalConstants::KEY_EX_NPC_LEFT, 20);
         server.On("GET", kList, c.reply);
         const int infos = server.Count(kInfo);
-        const auto toasts = engine::Toast::Shown().size();
+        // Every start also says the chat mode; that toast is not counted.
+        const auto startToasts = [] {
+            auto shown = engine::Toast::Shown();
+            std::erase_if(shown, [](const std::string& t) { return t == "切换到陪伴模式" || t == "切换到普通模式"; });
+            return shown;
+        };
+        const auto toasts = startToasts().size();
         app.LoadScene(Scenes::kSampleScene);
         ASSERT_TRUE(app.RunUntil([&] { return server.Count(kInfo) == infos + 1 && StartUpEnded(); }, 600));
         EXPECT_EQ(GlobalNPCScript::chattingNPC.get(), nullptr);
-        const auto shown = engine::Toast::Shown();
+        const auto shown = startToasts();
         if (c.toast) {
             ASSERT_EQ(shown.size(), toasts + 1);
             EXPECT_EQ(shown.back().rfind(c.toast, 0), 0u) << shown.back();
