@@ -6,6 +6,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <deque>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,7 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
         std::deque<std::function<void()>> afterWrites;
         bool writing = false;
         bool open = false;
+        bool handshaking = true;
         bool reading = true;
 
         explicit Connection(tcp::socket socket) : ws(std::move(socket)) {}
@@ -48,6 +50,7 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
             auto self = shared_from_this();
             ws.binary(true);
             ws.async_accept([self](beast::error_code ec) {
+                self->handshaking = false;
                 if (ec) {  // not a WebSocket handshake: hang up
                     beast::error_code ignored;
                     beast::get_lowest_layer(self->ws).socket().close(ignored);
@@ -176,8 +179,20 @@ struct FakeLiveServer::Impl : std::enable_shared_from_this<FakeLiveServer::Impl>
         }
     }
 
-    // Runs `fn` on the io thread with the latest connection and waits until it calls done.
+    // Runs `fn` on the io thread with the latest connection and waits until it calls done. The
+    // client can see the handshake end before this side has handled its end, so a handshake still
+    // in progress is waited for first (up to 5 s).
     void OnLatest(std::function<void(Connection&, std::function<void()> done)> fn) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            auto pending = std::make_shared<std::promise<bool>>();
+            auto answer = pending->get_future();
+            net::post(ioc, [this, pending] { pending->set_value(!connections.empty() && connections.back()->handshaking); });
+            if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready || !answer.get() ||
+                std::chrono::steady_clock::now() > end)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         auto finished = std::make_shared<std::promise<void>>();
         auto future = finished->get_future();
         net::post(ioc, [this, fn = std::move(fn), finished] {

@@ -29,12 +29,14 @@ struct FakeOperatorTool::Impl : std::enable_shared_from_this<FakeOperatorTool::I
         websocket::stream<beast::tcp_stream> ws;
         beast::flat_buffer buffer;
         bool open = false;
+        bool handshaking = true;
 
         explicit Connection(tcp::socket socket) : ws(std::move(socket)) {}
 
         void Start() {
             auto self = shared_from_this();
             ws.async_accept([self](beast::error_code ec) {
+                self->handshaking = false;
                 if (ec) return self->Cut();
                 self->open = true;
                 if (auto s = self->server.lock()) s->Accepted();
@@ -134,6 +136,18 @@ struct FakeOperatorTool::Impl : std::enable_shared_from_this<FakeOperatorTool::I
     Connection* Latest() {
         return connections.empty() || !connections.back()->open ? nullptr : connections.back().get();
     }
+
+    // The client can see the handshake end before this side has handled its end: a send right
+    // after the client opened waits for the newest connection's handshake (up to 5 s).
+    void Settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            bool pending = false;
+            OnIo([&] { pending = !connections.empty() && connections.back()->handshaking; });
+            if (!pending || std::chrono::steady_clock::now() > end) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
 };
 
 FakeOperatorTool::FakeOperatorTool(int port) : impl_(std::make_shared<Impl>()) { impl_->Listen(port); }
@@ -195,6 +209,7 @@ bool FakeOperatorTool::WaitFor(const std::function<bool()>& pred, double seconds
 void FakeOperatorTool::SendText(const std::string& text) { SendFragmented(text, text.size() + 1); }
 
 void FakeOperatorTool::SendFragmented(const std::string& text, std::size_t pieceSize) {
+    impl_->Settle();
     impl_->OnIo([&] {
         auto* c = impl_->Latest();
         if (!c) return;
@@ -210,6 +225,7 @@ void FakeOperatorTool::SendFragmented(const std::string& text, std::size_t piece
 }
 
 void FakeOperatorTool::SendBinary(const std::vector<std::uint8_t>& bytes) {
+    impl_->Settle();
     impl_->OnIo([&] {
         auto* c = impl_->Latest();
         if (!c) return;
@@ -220,6 +236,7 @@ void FakeOperatorTool::SendBinary(const std::vector<std::uint8_t>& bytes) {
 }
 
 void FakeOperatorTool::Close(std::uint16_t code, const std::string& reason) {
+    impl_->Settle();
     impl_->OnIo([&] {
         auto* c = impl_->Latest();
         if (!c) return;
@@ -230,6 +247,7 @@ void FakeOperatorTool::Close(std::uint16_t code, const std::string& reason) {
 }
 
 void FakeOperatorTool::Drop() {
+    impl_->Settle();
     impl_->OnIo([&] {
         if (auto* c = impl_->Latest()) c->Cut();
     });
