@@ -155,9 +155,10 @@ void BuildStoryEvents(engine::Scene& scene, Parts& parts) {
     GameObject* canvas = parts.canvas;
 
     // The trigger bar, under the avatar.
-    GameObject* trigger = b.Placed("EventTriggle", canvas, {0, 1}, {24, -140}, {300, 24});
+    // Under the user's name, clear of the menus below the avatar.
+    GameObject* trigger = b.Placed("EventTriggle", canvas, {0, 1}, {140, -102}, {150, 24});
     auto* eventTriggle = trigger->AddComponent<EventTriggle>();
-    eventTriggle->_triggleBar = b.SliderAt("TriggleBar", trigger, {0, 0.5f}, {0, 0}, {300, 16});
+    eventTriggle->_triggleBar = b.SliderAt("TriggleBar", trigger, {0, 0.5f}, {0, 0}, {150, 16});
     eventTriggle->_chatSample = parts.chatSample;
 
     // The event panel: its dialogue above, the options below.
@@ -313,8 +314,8 @@ void BuildDramaChallenge(engine::Scene& scene, Parts& parts) {
     add->dramaFunPanelScript = fun;
     listGo->SetActive(false);
 
-    // The entry on the screen's right edge.
-    b.ButtonAt("DramaButton", canvas, {1, 1}, {-24, -130}, {120, 64}, "哄哄", Color(1, 1, 1, 0.85f), kAccent)
+    // The entry on the screen's right edge, below the dance bar.
+    b.ButtonAt("DramaButton", canvas, {1, 1}, {-24, -390}, {120, 64}, "哄哄", Color(1, 1, 1, 0.85f), kAccent)
         ->onClick.AddListener([panel = engine::Ref<GameObject>(listGo)] {
             if (panel) panel->SetActive(true);
         });

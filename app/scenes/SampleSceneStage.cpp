@@ -35,7 +35,8 @@ void BuildStageControls(engine::Scene& scene, Parts& parts) {
     parts.cameraRotate = orbit;
 
     GameObject* bar = scene.CreateObject("StageBar", parts.canvas->transform());
-    Place(bar, {0, 0.5f}, {0, 0.5f}, {16, 0}, {120, 620});
+    // Below the menus under the avatar, above the chat panel of a portrait screen.
+    Place(bar, {0, 1}, {0, 1}, {16, -364}, {120, 560});
     parts.stageBar = bar;
 
     // Perspective selector: its own button opens the menu of four.

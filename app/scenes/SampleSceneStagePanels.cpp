@@ -167,7 +167,7 @@ void BuildCapture(engine::Scene& scene, Parts& parts) {
         script->captureCanvas = canvas;
         if (!script->captureButton) {
             GameObject* b = scene.CreateObject("CaptureButton", chat->transform());
-            Place(b, {1, 1}, {1, 1}, {-16, -16}, {100, 70});
+            Place(b, {1, 1}, {1, 1}, {-16, -12}, {100, 50});  // above the reply bubble
             script->captureButton = b->AddComponent<engine::Button>();
             script->captureButton->targetGraphic = Background(b, kButtonColour);
             GameObject* t = scene.CreateObject("Text", b->transform());

@@ -73,11 +73,11 @@ inline engine::Button* PanelButton(engine::Scene& scene, engine::GameObject* par
     return button;
 }
 
-// The next button of a vertical bar (each 68 high, 8 apart, from the top).
+// The next button of a vertical bar (each 62 high, 6 apart, from the top).
 inline engine::Button* BarButton(engine::Scene& scene, engine::GameObject* bar, const std::string& name,
                                  const std::string& label) {
-    const float y = -76.0f * static_cast<float>(bar->transform()->childCount());
-    return PanelButton(scene, bar, name, label, {0, y}, {120, 68});
+    const float y = -68.0f * static_cast<float>(bar->transform()->childCount());
+    return PanelButton(scene, bar, name, label, {0, y}, {120, 62});
 }
 
 }  // namespace StageWidgets
