@@ -253,12 +253,14 @@ TEST_F(StartupFetches, NewsDotFollowsTheStoredVersion) {
 }
 
 TEST_F(StartupFetches, NewsIsFetchedOnEveryShowAndOpenedAfterConfirm) {
+    const std::string body = R"({"ver":"1","tips":"新活动","msg":"去看看？","url":"https://news.example.org/1"})";
+    server.On("GET", kNews, Reply::Json(body).Delay(0.3));  // answered only after the click below
     Build();
     app.Step(0.001);
     news->gameObject()->GetComponent<Button>()->Click();  // before the news arrived
     EXPECT_EQ(Toast::Last(), "未请求到服务端数据，请稍后再试...");
-    ASSERT_TRUE(Settled(kNews));
-    EXPECT_TRUE(dot->activeSelf());
+    ASSERT_TRUE(app.RunUntil([&] { return dot->activeSelf(); }));
+    server.On("GET", kNews, Reply::Json(body));
 
     news->gameObject()->SetActive(false);
     news->gameObject()->SetActive(true);
