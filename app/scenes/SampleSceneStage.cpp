@@ -35,8 +35,9 @@ void BuildStageControls(engine::Scene& scene, Parts& parts) {
     parts.cameraRotate = orbit;
 
     GameObject* bar = scene.CreateObject("StageBar", parts.canvas->transform());
-    // Below the menus under the avatar, above the chat panel of a portrait screen.
-    Place(bar, {0, 1}, {0, 1}, {16, -364}, {120, 560});
+    // Centred a little low: on a portrait screen below the menus under the avatar and above the
+    // chat panel; on a landscape one still wholly on the screen.
+    Place(bar, {0, 0.5f}, {0, 0.5f}, {16, -20}, {120, 560});
     parts.stageBar = bar;
 
     // Perspective selector: its own button opens the menu of four.
