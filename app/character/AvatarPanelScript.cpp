@@ -1,7 +1,6 @@
 #include "character/AvatarPanelScript.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "character/FilePicker.h"
 #include "character/GlobalNPCScript.h"
@@ -18,9 +17,7 @@
 #include "shell/ParloraSettings.h"
 #include "shell/Response.h"
 #include "shell/ServerRequest.h"
-#include "shell/StringUtil.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -122,34 +119,21 @@ void AvatarPanelScript::PickFile() { StartCoroutine(PickFileRoutine()); }
 engine::Routine AvatarPanelScript::PickFileRoutine() {
     FilePickerDialog dialog{"", "Load Files and Folders", "Load", true};
     auto answer = co_await FilePicker::WaitForLoadDialog(std::move(dialog));
-    if (!answer || answer->empty()) {
-        engine::Toast::Show("选择文件失败");
+    const std::string path = FilePicker::PicturePath(answer);
+    if (path.empty()) co_return;
+    auto texture = std::make_shared<engine::Texture2D>(2, 2);
+    bool loaded = false;
+    try {
+        loaded = engine::ImageConversion::LoadImage(*texture, engine::File::ReadAllBytes(path));
+    } catch (const std::exception& e) {
+        engine::Debug::LogWarning(std::string("avatar picture not read: ") + e.what());
+    }
+    if (!loaded) {
+        engine::Toast::Show("只支持加载后缀为png,jpg,jpeg的文件");
         co_return;
     }
-    const std::string path = answer->front();
-    std::error_code ec;
-    if (path.empty()) {
-        engine::Toast::Show("文件路径为空");
-    } else if (!fs::is_regular_file(path, ec)) {
-        engine::Toast::Show("文件不存在");
-    } else if (StringUtil::isExtension(path, ".png") || StringUtil::isExtension(path, ".jpg") ||
-               StringUtil::isExtension(path, ".jpeg")) {
-        auto texture = std::make_shared<engine::Texture2D>(2, 2);
-        bool loaded = false;
-        try {
-            loaded = engine::ImageConversion::LoadImage(*texture, engine::File::ReadAllBytes(path));
-        } catch (const std::exception& e) {
-            engine::Debug::LogWarning(std::string("avatar picture not read: ") + e.what());
-        }
-        if (!loaded) {
-            engine::Toast::Show("只支持加载后缀为png,jpg,jpeg的文件");
-            co_return;
-        }
-        selectedTexture = texture;
-        ShowTexture(texture);
-    } else {
-        engine::Toast::Show("只支持加载后缀为png,jpg,jpeg的文件");
-    }
+    selectedTexture = texture;
+    ShowTexture(texture);
 }
 
 void AvatarPanelScript::CaptureScreenshot() {

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "engine/Routine.h"
+#include "engine/Toast.h"
+#include "shell/StringUtil.h"
 
 engine::Task<FilePicker::Answer> FilePicker::WaitForLoadDialog(FilePickerDialog dialog) {
     Shown().push_back(std::move(dialog));
@@ -39,4 +41,24 @@ std::vector<FileSystemEntry> FilePickerStorage::GetEntriesInDirectory(const std:
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     return entries;
+}
+
+std::string FilePicker::PicturePath(const Answer& answer) {
+    if (!answer || answer->empty()) {
+        engine::Toast::Show("选择文件失败");
+        return "";
+    }
+    const std::string path = answer->front();
+    std::error_code ec;
+    if (path.empty()) {
+        engine::Toast::Show("文件路径为空");
+    } else if (!std::filesystem::is_regular_file(path, ec)) {
+        engine::Toast::Show("文件不存在");
+    } else if (!StringUtil::isExtension(path, ".png") && !StringUtil::isExtension(path, ".jpg") &&
+               !StringUtil::isExtension(path, ".jpeg")) {
+        engine::Toast::Show("只支持加载后缀为png,jpg,jpeg的文件");
+    } else {
+        return path;
+    }
+    return "";
 }

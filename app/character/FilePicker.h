@@ -32,6 +32,9 @@ public:
     // The desktop's native open-file dialog with an extension filter (extensions without dots),
     // from the same queue: the picked paths, empty when cancelled.
     static engine::Task<std::vector<std::string>> OpenFilePanel(std::string title, std::vector<std::string> extensions);
+    // The picture a dialog's answer names, or "" after the failure's toast: nothing picked, an
+    // empty path, no such file, or a name that is not .png, .jpg or .jpeg.
+    static std::string PicturePath(const Answer& answer);
 
 private:
     static std::deque<Answer>& Queue() {

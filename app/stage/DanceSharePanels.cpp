@@ -14,7 +14,6 @@
 #include "shell/ParloraSettings.h"
 #include "shell/Response.h"
 #include "shell/ServerRequest.h"
-#include "shell/StringUtil.h"
 #include "stage/DanceListPanelScriptV2.h"
 
 using engine::Debug;
@@ -74,23 +73,8 @@ void DanceImagePanelScript::PickImage() { StartCoroutine(PickRoutine()); }
 engine::Routine DanceImagePanelScript::PickRoutine() {
     FilePickerDialog dialog{"", "Load Files and Folders", "Load", true};
     auto answer = co_await FilePicker::WaitForLoadDialog(std::move(dialog));
-    if (!answer || answer->empty()) {
-        engine::Toast::Show("选择文件失败");
-        co_return;
-    }
-    const std::string path = answer->front();
-    if (path.empty()) {
-        engine::Toast::Show("文件路径为空");
-        co_return;
-    }
-    if (!engine::File::Exists(path)) {
-        engine::Toast::Show("文件不存在");
-        co_return;
-    }
-    if (!StringUtil::isExtension(path, ".png") && !StringUtil::isExtension(path, ".jpg") && !StringUtil::isExtension(path, ".jpeg")) {
-        engine::Toast::Show("只支持加载后缀为png,jpg,jpeg的文件");
-        co_return;
-    }
+    const std::string path = FilePicker::PicturePath(answer);
+    if (path.empty()) co_return;
     auto texture = std::make_shared<engine::Texture2D>(2, 2);
     if (!engine::ImageConversion::LoadImage(*texture, engine::File::ReadAllBytes(path))) {
         Debug::LogWarning("cover picture does not decode: " + path);
