@@ -226,7 +226,7 @@ void DeskPetMouseController::MouseKeyUp(MouseKey key) {
     if (npcClick) npcClick->SetChattingNPC(hit);
     if (chatCanvasPortrait) {
         chatCanvasPortrait->SetActive(!chatCanvasPortrait->activeSelf());
-        Window().SetChatCanvasShown(chatCanvasPortrait->activeSelf());
+        Window().SetOverlayShown(chatCanvasPortrait->activeSelf());
     }
 }
 

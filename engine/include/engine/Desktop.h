@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's window layer and its global pointer state, for a character standing alone on the
+// The desktop's window layer and its global pointer state, for a scene shown alone on the
 // desktop. Both are services: the window stand-in records every request it is given; the pointer
 // stand-in reports the cursor and the button states that were set on it (the OS answers them
 // whether or not the window has the focus).
@@ -21,12 +21,14 @@ public:
     virtual void ScaleWindow(float scale) = 0;
     virtual void SetWindowPos(int x, int y) = 0;
     virtual void MoveWindowPos(int x, int y) = 0;
-    // The pointer is over the character or a pointer-capturing element (else clicks pass through).
-    virtual void SetHit(bool overCharacter, bool overHitUI) = 0;
+    // The pointer is over a scene object that takes clicks or a pointer-capturing element (else
+    // clicks pass through).
+    virtual void SetHit(bool overObject, bool overHitUI) = 0;
     virtual void SetDragging(bool dragging) = 0;
     // The window follows the cursor (screen size given for the bounds).
     virtual void FollowCursor(int x, int y, int screenWidth, int screenHeight) = 0;
-    virtual void SetChatCanvasShown(bool shown) = 0;
+    // A canvas over the scene is shown or hidden.
+    virtual void SetOverlayShown(bool shown) = 0;
     class Recording;
     using Default = Recording;
 };
@@ -61,8 +63,8 @@ public:
         y += dy;
         calls.push_back("MoveWindowPos " + std::to_string(dx) + "," + std::to_string(dy));
     }
-    void SetHit(bool overCharacter, bool overHitUI) override {
-        mouseThrough = !overCharacter && !overHitUI;
+    void SetHit(bool overObject, bool overHitUI) override {
+        mouseThrough = !overObject && !overHitUI;
     }
     void SetDragging(bool dragging) override { calls.push_back(std::string("SetDragging ") + (dragging ? "1" : "0")); }
     void FollowCursor(int cx, int cy, int, int) override {
@@ -70,8 +72,8 @@ public:
         y = cy;
         calls.push_back("FollowCursor " + std::to_string(cx) + "," + std::to_string(cy));
     }
-    void SetChatCanvasShown(bool shown) override {
-        calls.push_back(std::string("SetChatCanvasShown ") + (shown ? "1" : "0"));
+    void SetOverlayShown(bool shown) override {
+        calls.push_back(std::string("SetOverlayShown ") + (shown ? "1" : "0"));
     }
 };
 
