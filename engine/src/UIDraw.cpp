@@ -640,14 +640,8 @@ Renderer& TheRenderer() {
 void UI::Draw() { ui::TheRenderer().Draw(); }
 
 Graphic* UI::Raycast(const Vector2& position) {
-    ui::Pass pass;
-    ui::Collect(pass);
-    for (auto it = pass.items.rbegin(); it != pass.items.rend(); ++it) {
-        if (!it->raycast) continue;
-        if (it->clipped && !it->clip.Contains(position)) continue;
-        if (it->rect.Contains(position)) return it->graphic;
-    }
-    return nullptr;
+    const std::vector<Graphic*> hits = RaycastAll(position);
+    return hits.empty() ? nullptr : hits.front();
 }
 
 std::vector<Graphic*> UI::RaycastAll(const Vector2& position) {
